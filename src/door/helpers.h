@@ -1,0 +1,31 @@
+#pragma once
+// The small text and file helpers shared by the door and the league utility.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+/// True when `name` is an existing regular file (matched case-insensitively,
+/// `\` read as `/`); false on any failure, never throws.
+bool FEXIST(std::string_view name);
+
+/// Lower-cases the text, then upper-cases its first character and each one
+/// that follows an apostrophe, blank, hyphen or full stop.
+std::string doorProperCase(std::string_view text);
+
+/// The decimal text of a 16-bit value, no blanks, "-" when negative.
+std::string doorNumText(std::int16_t n);
+
+/// Splits `text` at each `delimiter` into at most `count` words; the
+/// remainder after the last delimiter is one more word when not empty.
+std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter);
+
+/// Records the path the program was started by (argv[0]); call once in main.
+void doorSetProgramPath(const char* argv0);
+/// The program's directory, absolute, ending in "/" (see programDirectory).
+std::string doorProgramDir();
+
+}  // namespace tav

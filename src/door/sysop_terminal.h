@@ -1,0 +1,36 @@
+#pragma once
+// The sysop's side: the keyboard and screen of the terminal the door was
+// started from, when there is one. Keys come out as the door's key texts: one
+// character, or NUL plus the BIOS scan code for F1 (";"), F2 ("<"), F10 ("D"),
+// the cursor keys, Home, End and Del. Alt plus a key is the sysop key.
+
+#include <string>
+
+#include "door/screen.h"
+
+namespace tav {
+
+struct LocalKey {
+  std::string key;   // the key text; empty when no key
+  bool alt = false;  // typed with Alt held (a sysop key)
+  int scanCode = 0;  // BIOS scan code of an Alt key (19 R, 45 X, 35 H, 36 J, 130 -, 131 =, 46 C)
+};
+
+class SysopTerminal {
+ public:
+  virtual ~SysopTerminal() = default;
+  /// True when a key waits.
+  virtual bool keyWaiting() = 0;
+  /// The next key without waiting; key empty when none.
+  virtual LocalKey readKey() = 0;
+  /// Shows the local screen (only what changed since the last call).
+  virtual void present(const Screen& screen) = 0;
+  /// Runs the command interpreter interactively on this terminal.
+  virtual void runShell() = 0;
+  /// Puts the terminal back as it was found.
+  virtual void restore() = 0;
+  /// A descriptor to poll(2) for keys, or -1.
+  virtual int pollFd() const = 0;
+};
+
+}  // namespace tav

@@ -1,0 +1,70 @@
+#pragma once
+// The time sources the PC gave the original programs: the BIOS tick count
+// (18.2 ticks a second since local midnight), the time of day and the date.
+// Everything that waits or reads the time goes through a Clock, so tests run
+// with a fake one that advances only when told or when the code sleeps.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace tav {
+
+/// A local date and time, to the microsecond.
+struct LocalTime {
+  int year = 1980, month = 1, day = 1;  // month 1-12, day 1-31
+  int hour = 0, minute = 0, second = 0;
+  int microsecond = 0;
+};
+
+/// Ticks in a day: the BIOS count returns to 0 after 1573040 (0x1800B0).
+inline constexpr std::int32_t kTicksPerDay = 1573040;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// The local time now.
+  virtual LocalTime now() = 0;
+  /// Sleeps for `duration` (the fake advances its time instead).
+  virtual void sleep(std::chrono::microseconds duration) = 0;
+
+  /// BIOS ticks since local midnight, 0 to kTicksPerDay - 1.
+  std::int32_t ticks();
+  /// Whole seconds since local midnight, 0 to 86399.
+  std::int32_t secondsOfDay();
+  /// The date as mm-dd-yyyy.
+  std::string dateText();
+  /// The time as hh:mm:ss, 24-hour.
+  std::string timeText();
+  /// Pauses for n ticks of 1/18.2 second.
+  void pauseTicks(int n);
+};
+
+/// The wall clock, read from the C library's local time (so TZ and tools that
+/// fake the process's time work).
+class RealClock : public Clock {
+ public:
+  LocalTime now() override;
+  void sleep(std::chrono::microseconds duration) override;
+};
+
+/// A clock for tests: starts at a set local time and moves only by set(),
+/// advance() or sleep().
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(LocalTime start = {2026, 12, 23, 10, 0, 0, 0});
+  LocalTime now() override;
+  void sleep(std::chrono::microseconds duration) override;
+
+  void set(const LocalTime& time);
+  void advance(std::chrono::microseconds duration);
+  void advanceSeconds(double seconds);
+  /// Total time slept through sleep(), for tests that check waits.
+  std::chrono::microseconds slept() const { return slept_; }
+
+ private:
+  std::chrono::system_clock::time_point time_;  // the local time, held as if UTC
+  std::chrono::microseconds slept_{0};
+};
+
+}  // namespace tav

@@ -1,0 +1,62 @@
+#pragma once
+// DOS-like file access on Linux. The original programs name files with
+// backslashes and in no fixed case; here `\` is `/`, and every component of a
+// name is matched case-insensitively against what exists, so "ibbs\RAVAVAZ.dat"
+// and "ibbs/ravavaz.dat" are one file. A new file gets the spelling the
+// program uses. Failures throw tav::Failure with the error table's numbers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tav {
+
+/// The name with `\` turned into `/` and each existing component replaced by
+/// the spelling found on disk (case-insensitive); components that do not
+/// exist keep the given spelling.
+std::string resolvePath(std::string_view name);
+
+/// True when `name` resolves to a regular file (DOS "exists": no directories).
+bool fileExists(std::string_view name);
+/// True when `name` resolves to a directory.
+bool directoryExists(std::string_view name);
+
+/// The whole content of a file. Missing: 53; missing directory: 76.
+std::string readFile(std::string_view name);
+/// Appends bytes to a file, creating it when missing.
+void appendFile(std::string_view name, std::string_view bytes);
+/// Writes a file anew through a flushed temporary file renamed over it, so a
+/// reader never sees it missing or half written.
+void replaceFile(std::string_view name, std::string_view bytes);
+/// Deletes a file; missing: 53.
+void deleteFile(std::string_view name);
+/// Deletes a file when it exists; returns whether it did.
+bool deleteFileIfExists(std::string_view name);
+/// Renames a file (the target must not exist, as on DOS: 58).
+void renameFile(std::string_view from, std::string_view to);
+/// Makes a directory; an existing one is not an error.
+void makeDirectory(std::string_view name);
+/// The names (not paths) of the regular files in a directory.
+std::vector<std::string> listDirectory(std::string_view dir);
+
+/// An exclusive advisory lock (flock) on a lock file, held for the object's
+/// life. Every read-modify-write of the game's shared files runs under it, in
+/// the game and in the utility alike.
+class FileLock {
+ public:
+  explicit FileLock(std::string_view lockFileName);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+/// The directory of the running program, made absolute, ending in "/": the
+/// directory of argv[0] when it holds a slash (so a link placed in a door
+/// directory works), else that of /proc/self/exe.
+std::string programDirectory(const char* argv0);
+
+}  // namespace tav
