@@ -1,0 +1,34 @@
+#pragma once
+// Where the simulation and the game shell meet. The shell starts a game with
+// playGame; the simulation calls back into the shell for the daily limit and
+// for recording a finished game's pay. playGame returning means "back to
+// title".
+
+#include <functional>
+
+namespace tav {
+
+/// What the simulation needs from the shell.
+struct ShellHooks {
+  /// The daily limit (run again when the caller presses a key other than 1-4
+  /// or Q at the level table): true when a turn is left and the level table
+  /// is shown again, false when the refusal screen was shown.
+  std::function<bool()> dailyLimit;
+  /// Record a game: adds the pay to the caller's month, counts the turn,
+  /// shows the monthly pay and updates the top ten and its bulletins.
+  std::function<void(int pay)> recordGame;
+};
+
+/// One game from the level choice to its pay (or to the caller quitting or
+/// going on strike). Returns when the shell goes back to title.
+void playGame(const ShellHooks& hooks);
+
+/// The sysop's F10 chat. Runs the chat, then throws ChatResume, which the
+/// command loop catches while a game runs and the shell's menu loop catches
+/// otherwise (it shows the title and menu again).
+[[noreturn]] void sysopChat();
+
+/// True from a game's set-up until the caller is back at the title screen.
+bool gameInProgress();
+
+}  // namespace tav
