@@ -1,0 +1,19 @@
+#pragma once
+// The title screens the utility's commands start with.
+
+namespace tav {
+
+class Console;
+
+/// The maker's line, printed in red under every title.
+inline constexpr const char* kMakerLine = "                     Tavrel League Software, Riverton OH";
+
+/// OUTBOUND's banner: clear, an empty line, the yellow title, the maker's
+/// line, the white command name.
+void showOutboundBanner(Console& console);
+
+/// INBOUND's banner: as OUTBOUND's with its own title and name, then a line
+/// holding one blank.
+void showInboundBanner(Console& console);
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+#pragma once
+// The stored netmail message (FidoNet *.msg, 190-byte header and a text of
+// kludge lines) that asks the mailer to send a file to another board.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ibbs/network_address.h"
+
+namespace tav {
+
+struct LocalTime;
+struct RunContext;
+
+/// Message attributes for a packet status: "AHOLD" 0x0391, "ACRASH" 0x0193,
+/// anything else 0x0191 (private, file attached, kill/sent, local, and hold
+/// or crash).
+std::uint16_t netmailAttribute(std::string_view packetStatus);
+
+/// The header's date text "dd Mon yy  hh:mm:ss" (19 characters).
+std::string netmailDateText(const LocalTime& time);
+
+/// The whole stored message: the header and the text (INTL line, FLAGS KFS,
+/// the FMPT and TOPT lines when a point is not 0, a closing NUL).
+std::string storedMessageBytes(std::string_view messageName, std::string_view subject,
+                               const NetworkAddress& from, const NetworkAddress& to,
+                               std::string_view packetStatus, const LocalTime& written);
+
+/// Writes a file-attach message from the board's own address to `to` into the
+/// mailer's net directory of the configuration and returns its number (2 or
+/// above; 1.msg is the tosser's highwater slot). `attachedFile` is the full
+/// path of the file to send; it is written as found on disk.
+/// The message is written under a temporary name and linked to the lowest free
+/// <n>.msg, so no scan sees half a message and no existing message is
+/// overwritten. Failures (through the error reporter): the net directory
+/// missing 76 or unwritable 70, disk full 61; no free number up to 9999 67;
+/// an attached path longer than 71 characters or holding a blank or a comma,
+/// which the tosser would cut or split, 64. Nothing is written on failure.
+int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
+                 std::string_view packetStatus, std::string_view attachedFile);
+
+}  // namespace tav

@@ -1,0 +1,27 @@
+#pragma once
+// FidoNet network addresses zone:net/node as the configuration files hold
+// them. Point addresses are not supported: the point is always 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+struct NetworkAddress {
+  std::int16_t zone = 0;
+  std::int16_t net = 0;
+  std::int16_t node = 0;
+  std::int16_t point = 0;
+};
+
+/// Parses "zone:net/node". Each number is the numeric value of its text
+/// (leading digits, 0 when there are none). Throws Failure 5 "Illegal function
+/// call" when the text has no ":" or no "/" after it, Failure 6 "Overflow"
+/// when a number is outside -32768..32767.
+NetworkAddress parseNetworkAddress(std::string_view text);
+
+/// "zone:net/node" in decimal without blanks.
+std::string addressText(const NetworkAddress& address);
+
+}  // namespace tav

@@ -1,0 +1,74 @@
+#pragma once
+// What one run of the utility knows: built once at start by the driver and
+// passed to every command. Every data file name is built on the program
+// directory; names are matched case-insensitively by the platform layer.
+
+#include <string>
+#include <string_view>
+
+#include "ibbs/ibbs_config.h"
+#include "ibbs/network_address.h"
+
+namespace tav {
+
+class Clock;
+class Console;
+
+struct RunContext {
+  /// A run on `programDir` (absolute, ending in "/"), timed by `clock`,
+  /// printing on `console`. Splits today's date and builds the start names.
+  RunContext(Clock& clock, Console& console, std::string programDir);
+
+  Clock& clock;
+  Console& console;
+
+  std::string programDir;  // absolute, ends in "/"
+  std::string monthText;   // "07"
+  std::string dayText;     // "23"
+  std::string yearText;    // "2026"
+
+  InterBbsConfig config;    // ibbs.cfg, Kill-File-Sent flag upper-cased
+  std::string bbsName;      // item 1 of the game configuration
+  std::string turnsPerDay;  // item 7 of the game configuration, as written
+  std::string boardCode;    // last three characters of the Game ID
+  NetworkAddress ownAddress;
+  NetworkAddress hubAddress;
+  int runSequence = 0;  // 1..99, from lstibbs.dat
+
+  int locationCode = 0;       // set before each guarded file step
+  std::string downlinkCode;   // the downlink record read last; empty until then
+  std::string accessedFile;   // the league score list while it is copied
+
+  // Names built at start (full paths on programDir).
+  std::string gameConfigFile;  // TAVREL.cfg
+  std::string ibbsConfigFile;  // ibbs.cfg
+  std::string hubConfigFile;   // ibbshub.cfg
+  std::string runFile;         // lstibbs.dat
+  std::string logFile;         // ravavaz.log
+
+  // Names built once the board code and run sequence are known
+  // (buildRunFileNames).
+  std::string scoreFile;          // TAVREL.sco
+  std::string outboundScoreFile;  // TAVREL<seq>.<code>
+  std::string lastHighFile;       // lasthigh.net
+  std::string candidateFile;      // sibbshof.<code>
+  std::string lastRunFile;        // TAVREL.lst
+  std::string hofBulletin;        // IBBSHOF.ANS
+  std::string scoreBulletin;      // RAVAVAZ.ANS
+
+  /// The full path of `name` in the program directory; a "\" in the name is
+  /// turned into "/" (ibbs\TAVREL.002 becomes <dir>ibbs/TAVREL.002).
+  std::string path(std::string_view name) const;
+
+  /// Today's day of month as a number (from dayText).
+  int dayOfMonth() const;
+};
+
+/// Builds the names that need the board code and the run sequence number.
+void buildRunFileNames(RunContext& run);
+
+/// A configured directory (mailer's net or incoming directory) as a path
+/// ending in "/": backslashes become "/", a trailing separator is not doubled.
+std::string directoryPath(std::string_view configured);
+
+}  // namespace tav
