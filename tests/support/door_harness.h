@@ -1,0 +1,85 @@
+#pragma once
+// Runs a whole call in-process: the door context filled for a test caller,
+// the game's door tables, a fake clock, a scripted line and a scripted
+// sysop terminal handed to the runtime, and doorInit done as the game does
+// it. Waits advance the fake clock, so a test of minutes runs in no time.
+
+#include <functional>
+#include <string>
+
+#include "door/context.h"
+#include "door/door.h"
+#include "door/screen.h"
+#include "platform/clock.h"
+#include "support/scripted_line.h"
+#include "support/scripted_sysop.h"
+
+namespace tav::testing {
+
+struct HarnessOptions {
+  int graphics = 1;          // 0 ASCII, 1 ANSI, 2 AVATAR (the drop file's flag)
+  bool local = false;        // port "0": no line at all
+  int minutes = 20;          // minutes left from the drop file
+  bool withSysop = true;     // false: a headless (stdio) door, no local keys
+  std::string callerName = "Test Pilot";
+  std::string callerLocation = "Testville";
+  std::string baudText = "38400 BAUD,N,8,1";
+  LocalTime start{2026, 12, 23, 10, 0, 0, 0};
+  /// Changes the tables before doorInit (option 6 = 25, a shorter
+  /// inactivity limit, ...).
+  std::function<void(DoorMessages&, DoorOptions&)> adjustTables;
+  /// false: the harness stops before doorInit (for start-up tests).
+  bool init = true;
+  /// The game bars the built-in chat right after doorInit (option 16 := 1).
+  bool barChat = true;
+};
+
+class DoorHarness {
+ public:
+  explicit DoorHarness(HarnessOptions options = {});
+  ~DoorHarness();
+  DoorHarness(const DoorHarness&) = delete;
+  DoorHarness& operator=(const DoorHarness&) = delete;
+
+  FakeClock clock;
+
+  /// The tables the harness built (and handed to doorInit).
+  DoorMessages messages;
+  DoorOptions options;
+  /// Calls doorInit with the tables, 0, 2 and "" (done by the constructor
+  /// unless options.init is false).
+  void init();
+
+  /// The scripted line; the test fails when the call is local.
+  ScriptedLine& line();
+  /// The scripted sysop terminal; the test fails when there is none.
+  ScriptedSysop& sysop();
+  bool hasLine() const { return line_ != nullptr; }
+  bool hasSysop() const { return sysop_ != nullptr; }
+
+  /// The local screen.
+  const Screen& screen() const;
+  /// The text of row r (1-25), trailing blanks trimmed.
+  std::string row(int r) const;
+  /// The cell at row r, column c (1-based).
+  Cell cell(int r, int c) const;
+  /// Every row, trimmed, one per line: for failure messages.
+  std::string dump() const;
+
+  /// Runs body; true when it ended through DoorReturn, false when it
+  /// returned.
+  bool runUntilReturn(const std::function<void()>& body);
+
+ private:
+  void waitForInput(std::chrono::microseconds slice);
+
+  ScriptedLine* line_ = nullptr;
+  ScriptedSysop* sysop_ = nullptr;
+};
+
+/// The game's door tables for a context, as the game's start sequence
+/// builds them.
+DoorMessages harnessMessages(const DoorContext& context);
+DoorOptions harnessOptions();
+
+}  // namespace tav::testing
