@@ -17,6 +17,9 @@ struct ShellHooks {
   /// Record a game: adds the pay to the caller's month, counts the turn,
   /// shows the monthly pay and updates the top ten and its bulletins.
   std::function<void(int pay)> recordGame;
+  /// The base speed delay in seconds (item 4 of the game configuration): the
+  /// Medium speed of play, from which every speed choice is taken.
+  int baseDelay = 3;
 };
 
 /// One game from the level choice to its pay (or to the caller quitting or
