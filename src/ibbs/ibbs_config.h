@@ -46,6 +46,10 @@ std::vector<Downlink> readDownlinks(std::string_view path);
 /// One downlink record as its quoted line, ending in CR LF.
 std::string downlinkRecord(const Downlink& downlink);
 
+/// The board code of a Game ID: its last three characters (the whole text
+/// when it is shorter).
+std::string boardCodeOf(std::string_view gameId);
+
 /// True when the board's downlink table exists (tested afresh at each call):
 /// the board is a hub, even when the table is empty.
 bool isHub(const RunContext& run);

@@ -1,0 +1,28 @@
+#include "ibbs/banners.h"
+
+#include <string>
+
+#include "ibbs/console.h"
+
+namespace tav {
+
+void showTitle(Console& console, std::string_view title, std::string_view name) {
+  console.clearScreen();
+  console.printLine(kYellow, "");
+  console.printLine(title);
+  console.printLine(kRed, kMakerLine);
+  console.printLine(kWhite, name);
+}
+
+void showOutboundBanner(Console& console) {
+  showTitle(console, std::string(25, ' ') + "TAVREL InterBBS Utility v2.0",
+            std::string(36, ' ') + "OUTBOUND");
+}
+
+void showInboundBanner(Console& console) {
+  showTitle(console, std::string(25, ' ') + "Tavrel InterBBS Utility v2.0",
+            std::string(35, ' ') + "INBOUND");
+  console.printLine(" ");
+}
+
+}  // namespace tav

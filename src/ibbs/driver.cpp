@@ -1,0 +1,191 @@
+#include "ibbs/driver.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ibbs/banners.h"
+#include "ibbs/console.h"
+#include "ibbs/ibbs_config.h"
+#include "ibbs/run_context.h"
+#include "ibbs/setup_commands.h"
+#include "platform/files.h"
+#include "records/record_reader.h"
+
+namespace tav {
+
+namespace {
+
+constexpr int kMaxSequence = 99;
+
+struct UsageLine {
+  int colour;
+  int blanks;
+  const char* text;
+};
+
+constexpr UsageLine kUsage[] = {
+    {kYellow, 0, ""},
+    {kYellow, 26, "Tavrel InterBBS Utility v2.0"},
+    {kRed, 0, nullptr},  // the maker's line
+    {kLightBlue, 9, "You must include a command line parameter to run TAVIBBS."},
+    {kLightBlue, 7, "Following is the list of valid commands and their description"},
+    {kLightBlue, 0, ""},
+    {kGrey, 0, "BOTH        Runs OUTBOUND and then INBOUND. This is the recommended"},
+    {kGrey, 12, "setting in most cases."},
+    {kGrey, 0, "SETUP       Use to create or edit your InterBBS config file. Must"},
+    {kGrey, 12, "run before you can use TAVIBBS"},
+    {kGrey, 0, "OUTBOUND    Creates the interbbs score files you will send to your"},
+    {kGrey, 12, "hub and creates the message headers. "},
+    {kGrey, 0, "INBOUND     Takes score files you recieved from your hub and creates"},
+    {kGrey, 12, "the score bulletins your game will use. Run this after"},
+    {kGrey, 12, "you poll your hub."},
+    {kGrey, 0, "REMOVE      Run this to delete interbbs files if you wish to "},
+    {kGrey, 12, "discontinue interbbs play."},
+    {kGrey, 0, "SETUPHUB    Use to create the config files needed to act as a hub."},
+    {kYellow, 24, "Sample usage:      TAVIBBS SETUP"},
+};
+
+void sayMissing(RunContext& run, std::string_view message) {
+  run.console.clearScreen();
+  run.console.printLine();
+  run.console.printLine(message);
+  run.console.printLine();
+  run.console.pauseTicks(36);
+}
+
+// Start-up steps 5 to 7; false when a configuration file is missing.
+bool readConfiguration(RunContext& run) {
+  run.locationCode = 1;
+  if (!fileExists(run.ibbsConfigFile)) {
+    sayMissing(run, "No InterBBS Configuration File Found. Run TAVIBBS SETUP.");
+    return false;
+  }
+  run.config = readInterBbsConfig(run.ibbsConfigFile);
+  run.locationCode = 2;
+  if (!fileExists(run.gameConfigFile)) {
+    sayMissing(run, "No Game Configuration File Found. ");
+    return false;
+  }
+  RecordReader game = RecordReader::fromFile(run.gameConfigFile);
+  run.bbsName = game.readText();
+  for (int item = 2; item <= 6; ++item) game.readText();
+  run.turnsPerDay = game.readText();
+  run.boardCode = boardCodeOf(run.config.gameId);
+  run.ownAddress = parseNetworkAddress(run.config.ownAddress);
+  run.hubAddress = parseNetworkAddress(run.config.hubAddress);
+  return true;
+}
+
+void advanceRunSequence(RunContext& run) {
+  RunRecord record;
+  if (fileExists(run.runFile)) {
+    record = readRunRecord(run.runFile);
+    // A damaged sequence number restarts the cycle rather than naming files
+    // outside 1..99.
+    record.sequence = record.sequence >= 1 && record.sequence < kMaxSequence
+                          ? static_cast<std::int16_t>(record.sequence + 1)
+                          : std::int16_t{1};
+  } else {
+    record = {static_cast<std::int16_t>(run.dayOfMonth()), 1};
+  }
+  writeRunRecord(run.runFile, record);
+  run.runSequence = record.sequence;
+}
+
+// The coordinator's outbound score file of the previous run; after run 99
+// the previous run was 99, not 0.
+void deletePreviousCoordinatorFile(RunContext& run) {
+  if (!isCoordinator(run)) return;
+  const int previous = run.runSequence == 1 ? kMaxSequence : run.runSequence - 1;
+  deleteFileIfExists(run.path("TAVREL" + std::to_string(previous) + ".001"));
+}
+
+// The once-per-day gate of a board whose mailer does not kill sent files;
+// false when this day has been processed already.
+bool passDailyGate(RunContext& run) {
+  if (run.config.killFileSent != "N") return true;
+  RunRecord record = readRunRecord(run.runFile);
+  if (record.day == run.dayOfMonth()) return false;
+  record.day = static_cast<std::int16_t>(run.dayOfMonth());
+  writeRunRecord(run.runFile, record);
+  return true;
+}
+
+void dispatch(RunContext& run, const std::string& word, const ExchangeCommands& exchange) {
+  if (word == "OUTBOUND" || word == "BOTH") exchange.outbound(run);
+  if (word == "INBOUND" || word == "BOTH") exchange.inbound(run);
+  if (word == "REMOVE") runRemove(run);
+  if (word != "OUTBOUND" && word != "BOTH" && word != "INBOUND" && word != "REMOVE") {
+    showUsage(run);
+  }
+}
+
+std::int16_t wordAt(const std::string& bytes, std::size_t offset) {
+  if (bytes.size() < offset + 2) return 0;
+  const auto low = static_cast<unsigned char>(bytes[offset]);
+  const auto high = static_cast<unsigned char>(bytes[offset + 1]);
+  return static_cast<std::int16_t>(low | (high << 8));
+}
+
+}  // namespace
+
+std::string commandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+std::string commandWord(std::string_view tail) {
+  const auto first = tail.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = tail.find_last_not_of(" \t");
+  std::string word(tail.substr(first, last - first + 1));
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return word;
+}
+
+RunRecord readRunRecord(std::string_view path) {
+  const std::string bytes = readFile(path);
+  return {wordAt(bytes, 0), wordAt(bytes, 2)};
+}
+
+void writeRunRecord(std::string_view path, const RunRecord& record) {
+  std::string bytes(4, '\0');
+  const auto day = static_cast<std::uint16_t>(record.day);
+  const auto sequence = static_cast<std::uint16_t>(record.sequence);
+  bytes[0] = static_cast<char>(day & 0xFF);
+  bytes[1] = static_cast<char>(day >> 8);
+  bytes[2] = static_cast<char>(sequence & 0xFF);
+  bytes[3] = static_cast<char>(sequence >> 8);
+  replaceFile(path, bytes);
+}
+
+void showUsage(RunContext& run) {
+  Console& console = run.console;
+  console.clearScreen();
+  for (const UsageLine& line : kUsage) {
+    const std::string text = line.text == nullptr ? std::string(kMakerLine)
+                                                   : std::string(line.blanks, ' ') + line.text;
+    console.printLine(line.colour, text);
+  }
+  console.setColour(kGrey);
+}
+
+void runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& exchange) {
+  const std::string word = commandWord(tail);
+  if (word == "SETUPHUB") return runSetupHub(run);
+  if (word == "SETUP") return runSetup(run);
+  if (word.size() < 2) return showUsage(run);
+  if (!readConfiguration(run)) return;
+  advanceRunSequence(run);
+  buildRunFileNames(run);
+  deletePreviousCoordinatorFile(run);
+  if (!passDailyGate(run)) return;
+  dispatch(run, word, exchange);
+}
+
+}  // namespace tav

@@ -1,0 +1,46 @@
+#pragma once
+// The utility's driver: the command word, the start-up reads every exchange
+// command shares, the run sequence and the once-per-day gate kept in
+// lstibbs.dat, the usage screen and the dispatch.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ibbs/exchange.h"
+
+namespace tav {
+
+struct RunContext;
+
+/// The exchange commands the driver hands over to; tests put their own in.
+struct ExchangeCommands {
+  void (*outbound)(RunContext&) = runOutbound;
+  void (*inbound)(RunContext&) = runInbound;
+};
+
+/// The command tail: the arguments after the program name joined by blanks.
+std::string commandTail(int argc, char** argv);
+
+/// The command word: the tail upper-cased, surrounding blanks removed.
+std::string commandWord(std::string_view tail);
+
+/// The record of lstibbs.dat: day of month of the last processed run, then
+/// the run sequence number, each a 16-bit little-endian integer.
+struct RunRecord {
+  std::int16_t day = 0;
+  std::int16_t sequence = 0;
+};
+
+/// Reads lstibbs.dat; bytes missing from a short file count as 0.
+RunRecord readRunRecord(std::string_view path);
+/// Writes lstibbs.dat anew with the record.
+void writeRunRecord(std::string_view path, const RunRecord& record);
+
+/// The usage screen.
+void showUsage(RunContext& run);
+
+/// Runs one command of the utility. Failures throw; runReported logs them.
+void runDriver(RunContext& run, std::string_view commandTail, const ExchangeCommands& exchange);
+
+}  // namespace tav

@@ -1,0 +1,26 @@
+#include "ibbs/network_address.h"
+
+#include "platform/failure.h"
+#include "records/record_reader.h"
+
+namespace tav {
+
+NetworkAddress parseNetworkAddress(std::string_view text) {
+  const auto colon = text.find(':');
+  const auto slash = colon == std::string_view::npos ? colon : text.find('/', colon + 1);
+  if (slash == std::string_view::npos) {
+    throw Failure(kIllegalFunctionCall, "network address \"" + std::string(text) + "\"");
+  }
+  NetworkAddress address;
+  address.zone = parseInteger16(text.substr(0, colon));
+  address.net = parseInteger16(text.substr(colon + 1, slash - colon - 1));
+  address.node = parseInteger16(text.substr(slash + 1));
+  return address;
+}
+
+std::string addressText(const NetworkAddress& address) {
+  return std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
+         std::to_string(address.node);
+}
+
+}  // namespace tav
