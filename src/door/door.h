@@ -59,6 +59,15 @@ const std::string& doorMessage(int n);
 /// 0 ASCII, 1 ANSI, 2 AVATAR.
 int doorGraphicsLevel();
 bool doorIsLocal();
+/// The multitasker the door runs under: 0 (plain DOS) on Linux, where there
+/// is nothing to detect.
+int doorMultitaskerCode();
+/// The six-character status tag of a multitasker code (" (DOS)" for 0 and
+/// any unknown code).
+std::string doorMultitaskerTag(int code);
+/// Gives up the processor for a moment; on Linux the blocking wait for input
+/// already does, so this does nothing.
+void doorReleaseTimeSlice();
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
 /// gets the key text (NUL ";", NUL "<", NUL "D") at any point the runtime
 /// reads the local keyboard. It may throw (DoorReturn, ChatResume).

@@ -1,0 +1,159 @@
+// Framed boxes with an optional shadow, and the box menu with its moving
+// markers and hot letters.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "door/door_state.h"
+
+namespace tav {
+
+using detail::state;
+
+namespace {
+
+struct BoxPieces {
+  char topLeft, horizontal, topRight, bottomRight, bottomLeft, vertical;
+};
+
+BoxPieces piecesFor(int style) {
+  switch (style) {
+    case 2: return {'\xD5', '\xCD', '\xB8', '\xBE', '\xD4', '\xB3'};
+    case 3: return {'\xD6', '\xC4', '\xB7', '\xBD', '\xD3', '\xBA'};
+    case 4: return {'\xC9', '\xCD', '\xBB', '\xBC', '\xC8', '\xBA'};
+    default: return {'\xDA', '\xC4', '\xBF', '\xD9', '\xC0', '\xB3'};
+  }
+}
+
+constexpr char kShadow = '\xDB';
+
+void restoreColours(int attribute) { doorColor(attribute % 16, attribute / 16); }
+
+void drawShadow(int left, int top, int right, int bottom) {
+  doorColor(8, 0);
+  for (int row = top + 1; row <= bottom; ++row) {
+    doorLocate(row, right + 1);
+    doorPrint(std::string(2, kShadow));
+  }
+  doorLocate(bottom + 1, left + 2);
+  doorPrint(std::string(std::max(0, right - left + 1), kShadow));
+  doorPrint(detail::kResetText);
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+struct Menu {
+  const std::vector<std::string>& items;
+  int top, left, right;
+};
+
+void printAt(int row, int column, std::string_view text) {
+  doorLocate(row, column);
+  doorPrint(text);
+}
+
+void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground,
+               int background) {
+  const int column = menu.left - 2;
+  printAt(menu.top + 1, column, std::string(width + 6, ' '));
+  int row = menu.top + 2;
+  for (const std::string& item : menu.items) {
+    printAt(row++, column, "   ");
+    doorColor(hotForeground, background);
+    doorPrint(item.substr(0, 1));
+    doorColor(itemForeground, background);
+    doorPrint(item.substr(std::min<std::size_t>(1, item.size())) +
+              std::string(width - item.size() + 3, ' '));
+  }
+  printAt(row, column, std::string(width + 6, ' '));
+}
+
+void moveMarkers(const Menu& menu, int marked, int selected) {
+  if (marked > 0) {
+    printAt(menu.top + marked + 1, menu.left - 1, " ");
+    printAt(menu.top + marked + 1, menu.right + 2, " ");
+  }
+  printAt(menu.top + selected + 1, menu.left - 1, ">");
+  printAt(menu.top + selected + 1, menu.right + 2, "<\x1b[D");  // the cursor rests on "<"
+}
+
+int nextSelection(const std::string& key, int selected, int count) {
+  if (key == kKeyUp || key == "8") --selected;
+  else if (key == kKeyDown || key == "2") ++selected;
+  else if (key == kKeyHome || key == "7") selected = 1;
+  else if (key == kKeyEnd || key == "1") selected = count;
+  if (selected < 1) return count;
+  if (selected > count) return 1;
+  return selected;
+}
+
+// The item whose first letter is the key, or 0.
+int hotItem(const Menu& menu, const std::string& key) {
+  if (key.size() != 1) return 0;
+  for (std::size_t i = 0; i < menu.items.size(); ++i)
+    if (!menu.items[i].empty() && upper(menu.items[i][0]) == key[0]) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int chooseItem(const Menu& menu) {
+  const int count = static_cast<int>(menu.items.size());
+  int selected = 1, marked = 0;
+  std::string key;
+  for (bool first = true;; first = false) {
+    if (marked != selected) {
+      moveMarkers(menu, marked, selected);
+      marked = selected;
+    }
+    if (!first) {
+      if (int hot = hotItem(menu, key); hot > 0) {
+        selected = hot;
+        key = "\r";
+      }
+      if (key == "\r") return selected;
+    }
+    doorWaitKey();
+    key = doorReadKey();
+    for (char& c : key) c = upper(c);
+    selected = nextSelection(key, selected, count);
+  }
+}
+
+}  // namespace
+
+void doorBox(int left, int top, int right, int bottom, int style, int shadow) {
+  if (state().graphics == 0) return;
+  const BoxPieces p = piecesFor(style);
+  const int inner = std::max(0, right - left - 1);
+  doorLocate(top, left);
+  const int attribute = state().emulator.attribute();
+  doorPrintLine(p.topLeft + std::string(inner, p.horizontal) + p.topRight);
+  const std::string indent = left > 1 ? "\x1b[" + std::to_string(left - 1) + "C" : "";
+  for (int row = top + 1; row < bottom; ++row)
+    doorPrintLine(indent + p.vertical + std::string(inner, ' ') + p.vertical);
+  doorLocate(bottom, left);
+  doorPrintLine(p.bottomLeft + std::string(inner, p.horizontal) + p.bottomRight);
+  if (shadow != 0) drawShadow(left, top, right, bottom);
+  restoreColours(attribute);
+}
+
+int doorMenu(std::string_view title, const std::vector<std::string>& items, int itemForeground,
+             int hotForeground, int background, int topRow, int boxStyle, int shadow) {
+  const int attribute = state().emulator.attribute();
+  if (items.empty()) return 0;
+  int width = 0;
+  for (const std::string& item : items) width = std::max(width, static_cast<int>(item.size()));
+  const int left = (80 - width) / 2, right = left + width;
+  const int bottom = topRow + static_cast<int>(items.size());
+  doorColor(itemForeground, background);
+  doorBox(left - 3, topRow, right + 4, bottom + 3, boxStyle, shadow);
+  printAt(topRow, left - 1, title);
+  const Menu menu{items, topRow, left, right};
+  drawItems(menu, width, itemForeground, hotForeground, background);
+  const int chosen = chooseItem(menu);
+  restoreColours(attribute);
+  return chosen;
+}
+
+}  // namespace tav

@@ -1,0 +1,208 @@
+// The door state and the services the runtime's files share.
+
+#include "door/door_state.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace tav {
+
+namespace detail {
+
+DoorState& state() {
+  static DoorState instance;
+  return instance;
+}
+
+const std::string& message(int n) {
+  static const std::string none;
+  return n >= 1 && n <= kMessageCount ? state().messages[n] : none;
+}
+
+int option(int n) { return n >= 1 && n <= kOptionCount ? state().options[n] : 0; }
+
+void sendToCaller(std::string_view bytes) {
+  DoorState& s = state();
+  if (s.local || s.ended || !s.platform.line) return;
+  s.platform.line->send(bytes);
+}
+
+void printUnchecked(std::string_view bytes) {
+  sendToCaller(bytes);
+  doorLocalPrint(bytes);
+}
+
+void flushOutput() {
+  DoorState& s = state();
+  if (s.platform.line && !s.local && !s.ended) s.platform.line->flush();
+  if (s.platform.sysop) s.platform.sysop->present(s.emulator.screen());
+}
+
+void pauseTicks(int n) {
+  flushOutput();
+  if (n > 0) doorClock().pauseTicks(n);
+}
+
+namespace {
+
+// Without a platform wait the runtime blocks in poll(2) itself, on the
+// descriptors it has; with none to watch it sleeps on the clock.
+void pollDescriptors(std::chrono::microseconds slice) {
+  DoorState& s = state();
+  pollfd fds[2];
+  nfds_t count = 0;
+  for (int fd : {s.platform.line && !s.local ? s.platform.line->pollFd() : -1,
+                 s.platform.sysop ? s.platform.sysop->pollFd() : -1}) {
+    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  }
+  if (count == 0) {
+    doorClock().sleep(slice);
+    return;
+  }
+  const int ms = static_cast<int>((slice.count() + 999) / 1000);
+  while (::poll(fds, count, ms) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void waitSlice(std::chrono::microseconds slice) {
+  flushOutput();
+  DoorState& s = state();
+  if (s.platform.waitForInput)
+    s.platform.waitForInput(slice);
+  else
+    pollDescriptors(slice);
+}
+
+std::int32_t ticksNow() { return doorClock().ticks(); }
+
+// The BIOS count returns to 0 at midnight; a count lower than the last one
+// seen means a midnight has passed. Watching the count (rather than a
+// negative elapsed time) keeps a sysop's extra minutes from reading as a
+// midnight.
+std::int32_t callElapsed() {
+  DoorState& s = state();
+  const std::int32_t now = ticksNow();
+  if (now < s.lastTicks) s.midnightOffset += kTickDay;
+  s.lastTicks = now;
+  return s.midnightOffset + now - s.callStart;
+}
+
+void restartInactivity() { state().inactivityStart = ticksNow() / 18; }
+
+namespace {
+
+bool isHotKey(const LocalKey& key) {
+  return !key.alt && (key.key == kKeyF1 || key.key == kKeyF2 || key.key == kKeyF10);
+}
+
+void runHotKey(const std::string& key) {
+  DoorState& s = state();
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{s.inHotKey};
+  s.inHotKey = true;
+  auto handler = s.hotKeys;  // the handler may replace itself
+  handler(key);
+}
+
+}  // namespace
+
+void pumpLocalKeys() {
+  DoorState& s = state();
+  if (!s.platform.sysop || s.inShell) return;
+  while (s.platform.sysop->keyWaiting()) {
+    LocalKey key = s.platform.sysop->readKey();
+    if (key.key.empty() && !key.alt) break;
+    if (isHotKey(key) && s.hotKeys && !s.inHotKey) {
+      runHotKey(key.key);
+      continue;
+    }
+    if (s.localKeys.size() < kLocalKeyBound) s.localKeys.push_back(std::move(key));
+  }
+}
+
+bool localKeyWaiting() {
+  pumpLocalKeys();
+  for (const LocalKey& key : state().localKeys)
+    if (!key.alt) return true;
+  return false;
+}
+
+std::string takeLocalKey() {
+  pumpLocalKeys();
+  auto& keys = state().localKeys;
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (it->alt) continue;
+    std::string key = std::move(it->key);
+    keys.erase(it);
+    return key;
+  }
+  return {};
+}
+
+LocalKey takeAltKey() {
+  pumpLocalKeys();
+  auto& keys = state().localKeys;
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (!it->alt) continue;
+    LocalKey key = std::move(*it);
+    keys.erase(it);
+    return key;
+  }
+  return {};
+}
+
+void dropLocalKeys() {
+  pumpLocalKeys();
+  state().localKeys.clear();
+}
+
+void writeLocal(int row, int column, std::string_view text, std::uint8_t attribute) {
+  if (row < 1 || row > kScreenRows) return;
+  Screen& screen = state().emulator.screen();
+  for (char ch : text) {
+    if (column > kScreenColumns) break;
+    if (column >= 1) screen.at(row, column) = Cell{static_cast<std::uint8_t>(ch), attribute};
+    ++column;
+  }
+}
+
+void clearLocalScreen() {
+  Screen& screen = state().emulator.screen();
+  screen.cells.fill(Cell{});
+  state().emulator.setCursor(1, 1);
+}
+
+}  // namespace detail
+
+void doorUsePlatform(DoorPlatform platform) {
+  detail::DoorState& s = detail::state();
+  s = detail::DoorState{};
+  s.platform = std::move(platform);
+  s.emulator.reset(s.windowRows, s.avatar);
+}
+
+Clock& doorClock() {
+  static RealClock fallback;
+  Clock* clock = detail::state().platform.clock;
+  return clock ? *clock : fallback;
+}
+
+const Screen& doorLocalScreen() { return detail::state().emulator.screen(); }
+
+void doorSetHotKeyHandler(std::function<void(const std::string& key)> handler) {
+  detail::state().hotKeys = std::move(handler);
+}
+
+void doorFlush() { detail::flushOutput(); }
+
+void doorWaitForInput(std::chrono::microseconds slice) {
+  detail::pumpLocalKeys();
+  detail::waitSlice(slice);
+}
+
+}  // namespace tav

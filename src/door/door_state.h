@@ -1,0 +1,111 @@
+#pragma once
+// The door state: everything the runtime keeps from doorInit to the end of
+// the call, one instance for the program, and the small services the
+// runtime's files share (raw output, the local keyboard, waits).
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "door/context.h"
+#include "door/door.h"
+#include "door/emulator.h"
+
+namespace tav::detail {
+
+inline constexpr const char* kCrLf = "\r\n";
+inline constexpr const char* kEsc = "\x1b";
+inline constexpr const char* kResetText = "\x1b[0m";
+/// The BIOS minute and the length of the tick day the clock counts.
+inline constexpr std::int32_t kTicksPerMinute = 1092;
+inline constexpr std::int32_t kTickDay = kTicksPerDay;
+/// The slice a wait for input blocks for: short enough for the game's
+/// one-second clock, long enough that a waiting door costs no CPU.
+inline constexpr std::chrono::microseconds kWaitSlice{50000};
+/// Local keys held for the door; a sysop leaning on the keyboard cannot
+/// grow it further.
+inline constexpr std::size_t kLocalKeyBound = 64;
+
+struct DoorState {
+  DoorPlatform platform;
+  DoorMessages messages{};
+  DoorOptions options{};
+  int graphics = 1;
+  int port = 0;
+  bool local = true;
+  int lineType = -1;  // -1 local, 0 UART, 1 FOSSIL
+  int windowRows = 23;
+  bool avatar = true;
+  int inactivityLimit = 120;
+  bool pauseKeysAllowed = true;
+  bool inShell = false;
+  bool lowTimeWarned = false;
+  bool ended = false;
+  bool initialized = false;
+  // Call clock, in BIOS ticks.
+  std::int32_t callStart = 0;
+  std::int32_t callLimit = 0;
+  std::int32_t midnightOffset = 0;
+  std::int32_t lastTicks = 0;
+  // Inactivity clock, in ticks div 18.
+  std::int32_t inactivityStart = 0;
+  Emulator emulator;
+  std::function<void(const std::string&)> hotKeys;
+  bool inHotKey = false;
+  std::deque<LocalKey> localKeys;  // read from the sysop's keyboard, not yet used
+};
+
+/// The one door state.
+DoorState& state();
+
+/// The message or option n, or an empty text / 0 outside 1..37, 1..20.
+const std::string& message(int n);
+int option(int n);
+
+/// Queues bytes for the caller (nothing in local play or after the end).
+void sendToCaller(std::string_view bytes);
+/// Sends to the caller and draws locally, without the clock check.
+void printUnchecked(std::string_view bytes);
+/// Writes what is queued to the line and shows the local screen.
+void flushOutput();
+/// Flushes, then sleeps n ticks on the clock.
+void pauseTicks(int n);
+/// Flushes, then blocks until input may have arrived or the slice passed.
+void waitSlice(std::chrono::microseconds slice = kWaitSlice);
+
+/// The BIOS tick count now.
+std::int32_t ticksNow();
+/// Ticks the call has used so far (the midnight offset applied).
+std::int32_t callElapsed();
+/// Restarts the inactivity count now.
+void restartInactivity();
+
+/// Reads every key waiting on the sysop's keyboard into the local buffer,
+/// handing F1, F2 and F10 to the game's hot-key handler on the way.
+void pumpLocalKeys();
+/// True when an ordinary (not Alt) local key waits.
+bool localKeyWaiting();
+/// The next ordinary local key; empty when none.
+std::string takeLocalKey();
+/// The next Alt key; empty key when none.
+LocalKey takeAltKey();
+/// Drops every buffered local key.
+void dropLocalKeys();
+
+/// Writes text straight into the local screen at row, column in the
+/// attribute (cut at column 80); the emulator is not involved.
+void writeLocal(int row, int column, std::string_view text, std::uint8_t attribute);
+/// Clears all 25 local rows in attribute 7 and homes the cursor.
+void clearLocalScreen();
+
+/// The numeric value of a text as BASIC's VAL reads it: leading blanks
+/// skipped, an optional sign, the digits that follow; 0 when there are none.
+int numericValue(std::string_view text);
+
+/// Acts on one sysop (Alt) key.
+void sysopKey(const LocalKey& key);
+
+}  // namespace tav::detail

@@ -1,0 +1,162 @@
+// Keys from both sides, the caller's cursor keys, line editing and the
+// inactivity limit. The local keyboard always comes first.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "door/door_state.h"
+
+namespace tav {
+
+using detail::message;
+using detail::option;
+using detail::state;
+
+namespace {
+
+bool isExtendedKey(const std::string& key) {
+  static const std::array<const std::string*, 7> keys{&kKeyUp,   &kKeyDown, &kKeyRight, &kKeyLeft,
+                                                      &kKeyHome, &kKeyEnd,  &kKeyDel};
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string* k) { return *k == key; });
+}
+
+std::string cursorKeyFor(const std::string& letter) {
+  static constexpr std::array<std::pair<char, const std::string*>, 6> map{{
+      {'A', &kKeyUp}, {'B', &kKeyDown}, {'C', &kKeyRight},
+      {'D', &kKeyLeft}, {'H', &kKeyHome}, {'K', &kKeyEnd}}};
+  for (const auto& [c, key] : map)
+    if (letter.size() == 1 && letter[0] == c) return *key;
+  return {};
+}
+
+int callerBytesWaiting() {
+  detail::DoorState& s = state();
+  if (s.local || s.ended || !s.platform.line) return 0;
+  return s.platform.line->bytesWaiting();
+}
+
+// Seconds of the inactivity count since its start, across a midnight.
+int inactiveSeconds() {
+  int elapsed = detail::ticksNow() / 18 - state().inactivityStart;
+  if (elapsed < 0) elapsed += detail::kTickDay / 18;
+  return elapsed;
+}
+
+std::string upperCased(std::string key) {
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// The field is drawn in blanks and the cursor goes back to its start; a plain
+// terminal cannot read ESC [ D, so it gets backspaces.
+void drawField(int length) {
+  if (length <= 0) return;
+  const std::string back = state().graphics == 0
+                               ? std::string(length, '\b')
+                               : "\x1b[" + std::to_string(length) + "D";
+  doorPrint(std::string(length, ' ') + back);
+}
+
+}  // namespace
+
+std::string doorPollKey() {
+  doorTimeCheck(0);
+  std::string key = detail::takeLocalKey();
+  if (!key.empty()) return key;
+  if (callerBytesWaiting() > 0) return std::string(1, static_cast<char>(state().platform.line->readByte()));
+  return {};
+}
+
+std::string doorReadKey() {
+  const std::string key = doorPollKey();
+  if (key != "\x1b") {
+    if (key.size() == 2) return isExtendedKey(key) ? key : std::string{};
+    return key;
+  }
+  detail::pauseTicks(1);
+  if (doorKeyWaiting() == 0) return {};
+  if (doorGetKey() != "[") return {};
+  return cursorKeyFor(doorGetKey());
+}
+
+int doorKeyWaiting() {
+  doorIdle();
+  const int bytes = callerBytesWaiting();
+  return detail::localKeyWaiting() ? 1 : bytes;
+}
+
+void doorWaitKey() {
+  detail::restartInactivity();
+  bool warned = false;
+  const int limit = state().inactivityLimit;
+  for (;;) {
+    if (doorKeyWaiting() != 0) return;
+    doorIdle();
+    const int idle = inactiveSeconds();
+    doorTimeCheck(0);
+    if (idle > limit - 30 && !warned) {
+      doorBeep();
+      doorPrintLine(message(7));
+      warned = true;
+    }
+    if (idle > limit) break;
+    detail::waitSlice();
+  }
+  doorPrintLine(message(8));
+  detail::pauseTicks(54);
+  doorHangUp();
+  doorReturnToBbs();
+}
+
+std::string doorGetKey() {
+  doorTimeCheck(0);
+  for (;;) {
+    doorWaitKey();
+    std::string key = doorPollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+void doorInputLine(std::string_view prompt, std::string& result, int foreground, int background,
+                   int& maxLength) {
+  const int attribute = state().emulator.attribute();
+  doorPrint(prompt);
+  result.clear();
+  const bool upper = maxLength < 0;
+  if (upper) maxLength = -maxLength;
+  const auto length = static_cast<std::size_t>(maxLength);
+  doorColor(foreground, background);
+  drawField(maxLength);
+  for (;;) {
+    doorWaitKey();
+    std::string key = doorGetKey();
+    if (upper) key = upperCased(key);
+    const char c = key[0];
+    if (c == '\0') continue;  // a local extended key
+    if (c == '\r') break;
+    if (c == '\x1b') {
+      doorBackspaces(static_cast<int>(result.size()));
+      result.clear();
+    } else if (c == '\b' || c == '\x7f') {  // many terminals send DEL for backspace
+      if (!result.empty()) {
+        result.pop_back();
+        doorBackspaces(1);
+      }
+    } else if (result.size() < length) {
+      doorPrint(std::string(1, c));
+      result += c;
+    }
+  }
+  doorColor(attribute % 16, attribute / 16);
+  doorNewLines(1);
+}
+
+void doorPurge() {
+  detail::DoorState& s = state();
+  if (!s.local && !s.ended && s.platform.line) s.platform.line->flushInput();
+  detail::dropLocalKeys();
+}
+
+}  // namespace tav

@@ -1,0 +1,119 @@
+// Output to both sides: the caller's line gets the bytes unchanged, the
+// local emulator draws them, and every print runs the call-clock check.
+
+#include <array>
+#include <string>
+
+#include "door/door_state.h"
+
+namespace tav {
+
+using detail::state;
+
+namespace {
+
+// PC colour 0-7 to the ANSI digit (1 blue is 4, 4 red is 1, ...).
+constexpr std::array<char, 8> kAnsiColour{'0', '4', '2', '6', '1', '5', '3', '7'};
+
+std::string foregroundText(int colour) {
+  return std::string(detail::kEsc) + "[3" + kAnsiColour[colour & 7] + "m";
+}
+
+std::string backgroundText(int colour) {
+  return std::string(detail::kEsc) + "[4" + kAnsiColour[colour & 7] + "m";
+}
+
+std::string ansiColour(int f, int b, int attribute) {
+  const int current = attribute % 16, currentBackground = attribute / 16;
+  std::string text;
+  bool reset = false;
+  if (f != current) {
+    if (current <= 7 && f >= 8) text += "\x1b[1m";
+    if (current >= 8 && f <= 7) {
+      text += detail::kResetText;
+      reset = true;
+    }
+    text += foregroundText(f);
+  }
+  if (b != currentBackground || (reset && b != 0)) text += backgroundText(b);
+  return text;
+}
+
+}  // namespace
+
+void doorPrint(std::string_view text) {
+  detail::sendToCaller(text);
+  doorLocalPrint(text);
+  doorTimeCheck(0);
+}
+
+void doorPrintLine(std::string_view text) {
+  std::string line(text);
+  line += detail::kCrLf;
+  doorPrint(line);
+}
+
+void doorNewLines(int n) {
+  for (int i = 0; i < n; ++i) doorPrint(detail::kCrLf);
+}
+
+void doorBackspaces(int n) {
+  for (int i = 0; i < n; ++i) doorPrint("\b \b");
+}
+
+void doorRemotePrint(std::string_view text) { detail::sendToCaller(text); }
+
+// The presenter draws the cursor where the emulator left it, so there is no
+// separate hardware cursor to move.
+void doorLocalPrint(std::string_view text) { state().emulator.feed(text); }
+
+void doorBeep() { doorRemotePrint("\a"); }
+
+void doorColor(int foreground, int background) {
+  const int attribute = state().emulator.attribute();
+  std::string text;
+  if (state().graphics == 2) {
+    const int a = background * 16 + foreground;
+    if (a != attribute) text = {'\x16', '\x01', static_cast<char>(a)};
+  } else if (state().graphics == 1) {
+    text = ansiColour(foreground, background, attribute);
+  }
+  if (!text.empty()) doorPrint(text);
+}
+
+void doorLocate(int row, int column) {
+  if (state().graphics == 2) {
+    doorPrint(std::string{'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)});
+  } else if (state().graphics == 1) {
+    doorPrint("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  } else {
+    // A plain terminal only moves forward: line ends, then blanks.
+    doorNewLines(row - state().emulator.row());
+    const int current = state().emulator.column();
+    if (column > current) doorPrint(std::string(column - current, ' '));
+  }
+}
+
+void doorCls() {
+  doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J" : "\f");
+  doorTimeCheck(0);
+  doorStatusLine();
+}
+
+std::string doorCenter(std::string_view text) {
+  const int n = (80 - static_cast<int>(text.size())) / 2;
+  std::string lead;
+  if (state().graphics == 2) {
+    lead = {'\x16', '\x08', static_cast<char>(state().emulator.row()),
+            static_cast<char>(n < 1 ? 1 : n)};
+  } else if (state().graphics == 1) {
+    // A text of 78 or more characters starts at column 1: no movement, as
+    // ESC [ 0 C would still move one column.
+    if (n - 1 >= 1) lead = "\x1b[" + std::to_string(n - 1) + "C";
+  } else {
+    lead = "\r" + std::string(n > 0 ? n : 0, ' ');
+  }
+  return lead + std::string(text);
+}
+
+}  // namespace tav
