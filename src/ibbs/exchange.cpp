@@ -1,0 +1,9 @@
+#include "ibbs/exchange.h"
+
+namespace tav {
+
+void runOutbound(RunContext&) {}
+
+void runInbound(RunContext&) {}
+
+}  // namespace tav
