@@ -98,7 +98,11 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
 
 DoorHarness::~DoorHarness() { doorUsePlatform(DoorPlatform{}); }
 
-void DoorHarness::init() { doorInit(messages, options, 0, 2, ""); }
+// The start-up screen is flushed, so a test sees only what it caused.
+void DoorHarness::init() {
+  doorInit(messages, options, 0, 2, "");
+  doorFlush();
+}
 
 // Sleeps on the fake clock up to the slice, waking early when scripted
 // input comes due, as poll(2) would.
