@@ -1,0 +1,53 @@
+#!/bin/sh
+# Installs the door into a door directory: both programs, the display files
+# and, only when the directory has none, the sample configuration. The
+# sysop's configuration, score files and bulletins are never touched.
+# Usage: scripts/install-door.sh <build directory> <door directory>
+set -e
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: install-door.sh <build directory> <door directory>}
+door=${2:?usage: install-door.sh <build directory> <door directory>}
+case $build in /*) ;; *) build="$repo/$build" ;; esac
+
+for program in tavrel tavibbs; do
+  [ -x "$build/$program" ] || { echo "missing $build/$program: build first" >&2; exit 1; }
+done
+mkdir -p "$door"
+
+# A program is copied beside its old self and renamed over it, so nodes that
+# are playing right now keep running the old one undisturbed.
+put() {
+  cp "$1" "$door/.$2.new"
+  chmod "$3" "$door/.$2.new"
+  mv -f "$door/.$2.new" "$door/$2"
+}
+
+# DOS names: the game finds TAVREL.CFG as well as tavrel.cfg.
+has() { ls -1 "$door" | grep -qix "$1"; }
+
+put "$build/tavrel" tavrel 755
+put "$build/tavibbs" tavibbs 755
+for file in tavdoc.ans tavqhlp.ans tavqhlp.asc; do
+  put "$repo/data/$file" "$file" 644
+done
+if has tavrel.cfg; then
+  echo "kept the existing configuration in $door"
+else
+  put "$repo/data/tavrel.cfg" tavrel.cfg 644
+  echo "installed a sample tavrel.cfg: put your board's name in its first line"
+fi
+
+# The game works in its current directory; boards that start doors elsewhere
+# run this wrapper instead. A relative drop-file path is kept relative to the
+# directory the board started it in.
+cat > "$door/.start.sh.new" <<'WRAPPER'
+#!/bin/sh
+here=$(cd "$(dirname "$0")" && pwd)
+drop=$1
+case $drop in ''|/*) ;; *) drop="$PWD/$drop" ;; esac
+cd "$here"
+if [ -n "$drop" ]; then exec ./tavrel "$drop"; else exec ./tavrel; fi
+WRAPPER
+chmod 755 "$door/.start.sh.new"
+mv -f "$door/.start.sh.new" "$door/start.sh"
+echo "installed tavrel and tavibbs in $door"
