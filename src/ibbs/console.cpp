@@ -67,9 +67,9 @@ std::optional<std::string> Console::readAnswer(std::string_view prompt) {
     return std::nullopt;
   }
   if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-  // A terminal echoes the Enter key; piped answers get their line end here,
-  // so a logged dialogue keeps one prompt per line.
-  if (!colour_) out_ << '\n';
+  // A terminal echoes what is typed; a logged dialogue shows each answer
+  // after its prompt.
+  if (!colour_) out_ << answer << '\n';
   return answer;
 }
 

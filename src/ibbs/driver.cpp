@@ -120,11 +120,12 @@ void dispatch(RunContext& run, const std::string& word, const ExchangeCommands& 
   }
 }
 
+// A byte missing from a short file counts as 0.
 std::int16_t wordAt(const std::string& bytes, std::size_t offset) {
-  if (bytes.size() < offset + 2) return 0;
-  const auto low = static_cast<unsigned char>(bytes[offset]);
-  const auto high = static_cast<unsigned char>(bytes[offset + 1]);
-  return static_cast<std::int16_t>(low | (high << 8));
+  const auto byteAt = [&](std::size_t at) {
+    return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
+  };
+  return static_cast<std::int16_t>(byteAt(offset) | (byteAt(offset + 1) << 8));
 }
 
 }  // namespace
