@@ -1,0 +1,39 @@
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/files.h"
+
+namespace tav {
+namespace {
+
+std::string currentDirectory() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+std::string directoryPart(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+}  // namespace
+
+std::string programDirectory(const char* argv0) {
+  const std::string given = argv0 ? argv0 : "";
+  if (given.find('/') != std::string::npos) {
+    std::string dir = directoryPart(given);
+    if (!dir.starts_with('/')) {
+      std::string cwd = currentDirectory();
+      dir = (cwd.ends_with('/') ? cwd : cwd + "/") + dir;
+    }
+    return dir;
+  }
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0 && buffer[0] == '/') return directoryPart(std::string(buffer, static_cast<std::size_t>(n)));
+  const std::string cwd = currentDirectory();
+  return cwd.ends_with('/') ? cwd : cwd + "/";
+}
+
+}  // namespace tav

@@ -1,0 +1,161 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/failure.h"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tavfiles-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+  }
+  std::string dir_;
+};
+
+int failureNumber(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.errorNumber();
+  }
+  return 0;
+}
+
+TEST_F(FilesTest, NamesMatchWhateverCaseIsOnDisk) {
+  fs::create_directories(dir_ + "IBBS");
+  put("IBBS/RavaVaz.dat", "x");
+  struct Case {
+    std::string name;
+    std::string resolved;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir_ + "ibbs/ravavaz.DAT", dir_ + "IBBS/RavaVaz.dat", "every component is matched"},
+      {dir_ + "ibbs\\RAVAVAZ.dat", dir_ + "IBBS/RavaVaz.dat", "a backslash is a separator"},
+      {dir_ + "ibbs/New.Dat", dir_ + "IBBS/New.Dat", "a new file keeps its spelling"},
+      {dir_ + "nodir/Sub/x", dir_ + "nodir/Sub/x", "missing directories keep theirs"},
+      {dir_ + "IBBS/", dir_ + "IBBS/", "a trailing slash stays"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(resolvePath(c.name), c.resolved);
+  }
+  EXPECT_TRUE(fileExists(dir_ + "IBBS\\RAVAVAZ.DAT"));
+  EXPECT_FALSE(fileExists(dir_ + "ibbs")) << "a directory is no file";
+  EXPECT_TRUE(directoryExists(dir_ + "ibbs"));
+  EXPECT_FALSE(fileExists(""));
+}
+
+TEST_F(FilesTest, WritesAppendReplaceAndDelete) {
+  const std::string name = dir_ + "Score.SCO";
+  appendFile(name, "a\r\n");
+  appendFile(dir_ + "score.sco", "b\r\n");
+  EXPECT_EQ(readFile(name), "a\r\nb\r\n");
+  replaceFile(dir_ + "SCORE.SCO", "new");
+  EXPECT_EQ(readFile(name), "new");
+  EXPECT_EQ(listDirectory(dir_), std::vector<std::string>{"Score.SCO"})
+      << "the temporary file is gone and the spelling kept";
+  EXPECT_EQ(readFileHead(name, 2), "ne");
+  deleteFile(dir_ + "score.sco");
+  EXPECT_FALSE(fileExists(name));
+  EXPECT_FALSE(deleteFileIfExists(name));
+}
+
+TEST_F(FilesTest, RenameRefusesAnExistingTarget) {
+  put("a.txt", "A");
+  put("b.txt", "B");
+  EXPECT_EQ(failureNumber([&] { renameFile(dir_ + "A.TXT", dir_ + "b.txt"); }), kFileAlreadyExists);
+  renameFile(dir_ + "A.TXT", dir_ + "c.txt");
+  EXPECT_EQ(readFile(dir_ + "C.txt"), "A");
+  EXPECT_FALSE(fileExists(dir_ + "a.txt"));
+}
+
+TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
+  put("locked.txt", "x");
+  fs::create_directories(dir_ + "sub");
+  struct Case {
+    std::function<void()> action;
+    int number;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[&] { readFile(dir_ + "missing.txt"); }, kFileNotFound, "missing file"},
+      {[&] { readFile(dir_ + "nodir/x.txt"); }, kPathNotFound, "missing directory"},
+      {[&] { appendFile(dir_ + "nodir/x.txt", "x"); }, kPathNotFound, "append into a missing directory"},
+      {[&] { deleteFile(dir_ + "missing.txt"); }, kFileNotFound, "delete a missing file"},
+      {[&] { renameFile(dir_ + "missing.txt", dir_ + "y"); }, kFileNotFound, "rename a missing file"},
+      {[&] { listDirectory(dir_ + "nodir"); }, kPathNotFound, "list a missing directory"},
+      {[&] { makeDirectory(dir_ + "locked.txt"); }, kPathFileAccessError, "a file stands there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(failureNumber(c.action), c.number);
+  }
+  makeDirectory(dir_ + "SUB");  // an existing directory is fine
+  if (geteuid() != 0) {
+    chmod((dir_ + "locked.txt").c_str(), 0);
+    EXPECT_EQ(failureNumber([&] { readFile(dir_ + "locked.txt"); }), kPermissionDenied);
+  }
+  if (fileExists("/dev/full") || access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(failureNumber([] { appendFile("/dev/full", "x"); }), kDiskFull);
+  }
+}
+
+TEST_F(FilesTest, LockIsExclusiveAndCreatesItsFile) {
+  const std::string name = dir_ + kSharedLockFileName;
+  {
+    FileLock lock(name);
+    EXPECT_TRUE(fileExists(name));
+    const int other = open(name.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "held while the lock lives";
+    close(other);
+  }
+  const int other = open(name.c_str(), O_RDWR);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "released with the object";
+  close(other);
+}
+
+TEST(ErrorTextTest, KnownAndUnknownNumbers) {
+  EXPECT_EQ(errorText(62), "Input past end of file");
+  EXPECT_EQ(errorText(76), "Path not found");
+  EXPECT_EQ(errorText(15), "Unprintable error");
+  const Failure failure(kOverflow, "net 40000");
+  EXPECT_STREQ(failure.what(), "Overflow");
+  EXPECT_EQ(failure.detail(), "net 40000");
+}
+
+TEST(ProgramDirectoryTest, FromArgvOrTheExecutable) {
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(programDirectory("/opt/door/tavrel"), "/opt/door/");
+  EXPECT_EQ(programDirectory("door/tavrel"), cwd + "/door/");
+  const std::string own = programDirectory("tavrel");
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(own.front(), '/');
+  EXPECT_EQ(own.back(), '/');
+  EXPECT_TRUE(fs::exists(own + "platform_files_test")) << own;
+}
+
+}  // namespace
+}  // namespace tav
