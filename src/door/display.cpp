@@ -47,17 +47,13 @@ struct Showing {
   bool stopped = false;
 };
 
-int secondsOfTicks() { return detail::ticksNow() / 18; }
-
 // Waits until a key waits on either side or the longest pause has passed.
 void pauseDisplay() {
   doorPurge();
-  const int start = secondsOfTicks();
+  const std::int32_t start = detail::secondsNow();
   for (;;) {
     if (doorKeyWaiting() != 0) break;
-    int waited = secondsOfTicks() - start;
-    if (waited < 0) waited += detail::kTickDay / 18;
-    if (waited >= option(2)) break;
+    if (detail::secondsSince(start) >= option(2)) break;
     detail::waitSlice();
   }
   doorPurge();  // the key that ended the pause is dropped

@@ -90,7 +90,17 @@ std::int32_t callElapsed() {
   return s.midnightOffset + now - s.callStart;
 }
 
-void restartInactivity() { state().inactivityStart = ticksNow() / 18; }
+// The inactivity clock counts real seconds: BIOS ticks divided by 18 run
+// about one percent fast and would hang up a second before the limit.
+std::int32_t secondsNow() { return doorClock().secondsOfDay(); }
+
+std::int32_t secondsSince(std::int32_t start) {
+  std::int32_t elapsed = secondsNow() - start;
+  if (elapsed < 0) elapsed += 86400;
+  return elapsed;
+}
+
+void restartInactivity() { state().inactivityStart = secondsNow(); }
 
 namespace {
 

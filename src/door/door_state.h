@@ -50,7 +50,7 @@ struct DoorState {
   std::int32_t callLimit = 0;
   std::int32_t midnightOffset = 0;
   std::int32_t lastTicks = 0;
-  // Inactivity clock, in ticks div 18.
+  // Inactivity clock, in seconds of the day.
   std::int32_t inactivityStart = 0;
   Emulator emulator;
   std::function<void(const std::string&)> hotKeys;
@@ -80,6 +80,10 @@ void waitSlice(std::chrono::microseconds slice = kWaitSlice);
 std::int32_t ticksNow();
 /// Ticks the call has used so far (the midnight offset applied).
 std::int32_t callElapsed();
+/// Whole seconds of the time of day now.
+std::int32_t secondsNow();
+/// Seconds from `start` (a secondsNow value) to now, across a midnight.
+std::int32_t secondsSince(std::int32_t start);
 /// Restarts the inactivity count now.
 void restartInactivity();
 

@@ -37,12 +37,7 @@ int callerBytesWaiting() {
   return s.platform.line->bytesWaiting();
 }
 
-// Seconds of the inactivity count since its start, across a midnight.
-int inactiveSeconds() {
-  int elapsed = detail::ticksNow() / 18 - state().inactivityStart;
-  if (elapsed < 0) elapsed += detail::kTickDay / 18;
-  return elapsed;
-}
+int inactiveSeconds() { return detail::secondsSince(state().inactivityStart); }
 
 std::string upperCased(std::string key) {
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -93,12 +93,12 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
   if (o.init) {
     init();
     if (o.barChat) doorSetOption(16, 1);
+    if (line_) line_->clearSent();  // a test sees only what it causes
   }
 }
 
 DoorHarness::~DoorHarness() { doorUsePlatform(DoorPlatform{}); }
 
-// The start-up screen is flushed, so a test sees only what it caused.
 void DoorHarness::init() {
   doorInit(messages, options, 0, 2, "");
   doorFlush();
