@@ -1,0 +1,153 @@
+#include "game/commands.h"
+
+#include <algorithm>
+#include <array>
+
+#include "door/door.h"
+#include "game/aircraft.h"
+#include "game/game_loop.h"
+#include "game/game_setup.h"
+#include "game/radar.h"
+
+namespace tav {
+
+namespace {
+
+constexpr std::string_view kTurnAsk = " Which aircraft do you wish to turn ( 1-9 )?";
+constexpr std::array<std::string_view, 3> kTurnDirections{
+    "Which direction do you wish to turn aircraft ?    7  8  9    ",
+    "                                                  4  +  6      ",
+    "                                                  1  2  3"};
+constexpr std::string_view kAltitudeAsk =
+    "Which Aircraft Do You Wish To Climb or Decend ( 1-9 )?";
+constexpr std::string_view kAltitudeEntry =
+    "Enter Altitude. (Example 10 = 1000 Ft, 20 = 2000 Ft, 100 = 10,000 Ft) ";
+constexpr std::string_view kTagAsk = " Which aircrafts tag do you wish to move ( 1-9 )?";
+constexpr std::array<std::string_view, 3> kTagDirections{
+    "Which direction do you wish to move tag ?        8",
+    "                                              4  +  6",
+    "                                                 2"};
+constexpr std::string_view kSpeedAsk =
+    "Enter new speed setting.  1 = Slow,  2 = Medium,  3 = Fast,  4 = Fastest ";
+constexpr std::array<std::string_view, 12> kAltitudes{"10", "20", "30", "40",  "50",  "60",
+                                                      "70", "80", "90", "100", "110", "120"};
+// The echo of the altitude entry moves right with every key and stops at the
+// screen's last column; no accepted altitude is that long.
+constexpr int kAltitudeEchoStart = 71;
+constexpr int kAltitudeEchoLast = 80;
+
+void printAt(int row, int column, std::string_view text) {
+  doorLocate(row, column);
+  doorPrint(text);
+}
+
+// The aircraft a dialogue's first key names, or nullptr for a number outside
+// 1-9: the dialogue then runs to its end and changes nothing.
+Aircraft* chosenAircraft(std::string_view key) {
+  int n = keyNumber(key);
+  return n >= 1 && n <= kAircraftSlots ? &gameState().plane(n) : nullptr;
+}
+
+void showDirectionPrompt(const std::array<std::string_view, 3>& lines) {
+  printAt(21, 1, std::string(75, ' '));
+  doorColor(11, 0);
+  for (int i = 0; i < 3; ++i) printAt(21 + i, 1, lines[static_cast<std::size_t>(i)]);
+}
+
+// The Altitude entry: every key but Enter is appended and echoed, a
+// backspace included; the clock test comes first in each pass.
+std::string altitudeEntry() {
+  std::string entered;
+  int echoColumn = kAltitudeEchoStart;
+  for (;;) {
+    tickCheck();
+    doorIdle();
+    std::string key = doorPollKey();
+    if (key == "\r") return entered;
+    if (key.empty()) {
+      restBetweenPolls();
+    } else if (echoColumn < kAltitudeEchoLast) {
+      entered += key;
+      printAt(22, ++echoColumn, key);
+    }
+  }
+}
+
+}  // namespace
+
+int keyNumber(std::string_view key) {
+  return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
+}
+
+std::string upperKey(std::string key) {
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+void turnCommand() {
+  clearMessageArea();
+  doorColor(11, 0);
+  printAt(21, 1, kTurnAsk);
+  Aircraft* plane = chosenAircraft(upperKey(runningWait()));
+  showDirectionPrompt(kTurnDirections);
+  std::string key = upperKey(runningWait());
+  int direction = keyNumber(key);
+  if (plane && key.size() == 1 && isDirection(direction))
+    plane->heading = static_cast<std::int16_t>(direction);
+  clearMessageArea();
+}
+
+void altitudeCommand() {
+  clearMessageArea();
+  doorColor(11, 0);
+  printAt(21, 1, kAltitudeAsk);
+  Aircraft* plane = chosenAircraft(runningWait());
+  doorColor(14, 0);
+  printAt(22, 1, kAltitudeEntry);
+  std::string entered = altitudeEntry();
+  auto accepted = std::find(kAltitudes.begin(), kAltitudes.end(), entered);
+  if (plane && accepted != kAltitudes.end())
+    plane->assignedAltitude = static_cast<std::int16_t>(std::stoi(entered));
+  clearMessageArea();
+}
+
+void moveTagCommand() {
+  clearMessageArea();
+  doorColor(11, 0);
+  printAt(21, 1, kTagAsk);
+  Aircraft* plane = chosenAircraft(runningWait());
+  showDirectionPrompt(kTagDirections);
+  int direction = keyNumber(runningWait());
+  if (direction != 2 && direction != 4 && direction != 6) direction = 8;
+  if (plane) plane->tagDirection = static_cast<std::int16_t>(direction);
+  clearMessageArea();
+}
+
+int speedDelay(std::string_view key, int baseDelay, int current) {
+  if (key == "1") return baseDelay + 1;
+  if (key == "2") return baseDelay;
+  if (key == "3") return std::max(baseDelay - 1, 1);
+  if (key == "4") return std::max(baseDelay - 2, 1);
+  return current;
+}
+
+void speedCommand(int baseDelay) {
+  clearMessageArea();
+  doorColor(14, 0);
+  printAt(22, 1, doorCenter(kSpeedAsk));
+  GameState& state = gameState();
+  state.tickDelay = static_cast<std::int16_t>(speedDelay(doorGetKey(), baseDelay, state.tickDelay));
+}
+
+std::string quickHelp() {
+  doorCls();
+  std::string result;
+  doorShowArt("tavqhlp", "A", result, 1);
+  std::string key = doorGetKey();
+  doorCls();
+  drawGameScreen();
+  drawRadar();
+  return key;
+}
+
+}  // namespace tav

@@ -1,0 +1,41 @@
+#pragma once
+// The caller's commands inside a game: Turn, Altitude, Move Tag, Speed and
+// the quick help. Their dialogues use the message area, rows 21 to 23; Turn,
+// Altitude and Move Tag keep the game clock running while they wait.
+
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+/// The number of a key: its digit value for "0" to "9", else 0.
+int keyNumber(std::string_view key);
+
+/// The key upper-cased when it is one ASCII letter; any other key as it is.
+std::string upperKey(std::string key);
+
+/// T: asks for an aircraft and a direction; a direction digit turns the
+/// aircraft (1-9), anything else changes nothing.
+void turnCommand();
+
+/// A: asks for an aircraft and an altitude typed up to Enter; only the texts
+/// "10", "20", ..., "120" clear the aircraft (1-9) to that altitude.
+void altitudeCommand();
+
+/// M: asks for an aircraft and a tag direction; 2, 4 or 6 place the tag
+/// there, any other key above the aircraft.
+void moveTagCommand();
+
+/// S: asks for a speed (clock stopped); 1 to 4 set tickDelay from
+/// `baseDelay`, any other key leaves it.
+void speedCommand(int baseDelay);
+
+/// The delay that speed key `key` selects from `baseDelay`, or `current`
+/// for a key that is not a speed.
+int speedDelay(std::string_view key, int baseDelay, int current);
+
+/// H: shows the quick help until a key, then the game screen again. Returns
+/// the key that left the help.
+std::string quickHelp();
+
+}  // namespace tav

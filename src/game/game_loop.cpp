@@ -1,0 +1,257 @@
+#include "game/game_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "door/door.h"
+#include "game/commands.h"
+#include "game/endings.h"
+#include "game/game_random.h"
+#include "game/game_setup.h"
+#include "game/play_game.h"
+#include "game/radar.h"
+
+namespace tav {
+
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+// Short enough that a tick is never late by a noticeable part of a second,
+// long enough that a waiting game costs no measurable processor time.
+constexpr std::chrono::milliseconds kPollSlice{100};
+
+constexpr std::array<std::string_view, 4> kLevelRows{
+    "     1      Training         3                   $400           ",
+    "     2      Rookie           5                   $600           ",
+    "     3      Expert           7                   $800           ",
+    "     4      Lunatic          9                   $1000          "};
+constexpr std::array<std::string_view, 3> kPreviewLines{
+    "PREVIEW TIME!!! Take a few moments before we start to study this.",
+    "Now you want to plan out your first several moves BEFORE we start.",
+    "Also now is a good time to move your tags. Press X to Start Game."};
+
+void printCentredAt(int row, std::string_view text) {
+  doorLocate(row, 1);
+  doorPrint(doorCenter(text));
+}
+
+void showLevelTable() {
+  doorCls();
+  doorColor(4, 0);
+  printCentredAt(3, "   Level      ID        # of Aircraft     Highest Possible Pay  ");
+  doorColor(14, 0);
+  printCentredAt(4, "   -----------------------------------------------------------  ");
+  doorColor(11, 0);
+  for (int i = 0; i < 4; ++i) printCentredAt(5 + i, kLevelRows[static_cast<std::size_t>(i)]);
+  doorColor(14, 0);
+  printCentredAt(10, " At which level would you like to play ? ( 1-4 or [Q]uit )");
+}
+
+// The chosen level 1-4, or 0 when the caller quits or the daily limit,
+// asked again after a key without meaning, refuses.
+int chooseLevel(const ShellHooks& hooks) {
+  for (;;) {
+    GameState& state = gameState();
+    state.moves = 0;
+    state.landed = 0;
+    state.tooClose = false;
+    showLevelTable();
+    std::string key = doorGetKey();
+    if (key == "q" || key == "Q") return 0;
+    if (int level = keyNumber(key); level >= 1 && level <= 4) return level;
+    if (!hooks.dailyLimit || !hooks.dailyLimit()) return 0;
+  }
+}
+
+void showPreview(int baseDelay) {
+  GameState& state = gameState();
+  state.started = false;
+  doorColor(11, 0);
+  for (int i = 0; i < 3; ++i) printCentredAt(21 + i, kPreviewLines[static_cast<std::size_t>(i)]);
+  state.tickDelay = static_cast<std::int16_t>(baseDelay);
+}
+
+std::string commandKey() {
+  for (;;) {
+    doorIdle();
+    std::string key = upperKey(doorPollKey());
+    tickCheck();
+    if (!key.empty()) return key;
+    restBetweenPolls();
+  }
+}
+
+// A or T before the clock runs starts it without taking the tick time, so
+// the first tick usually comes at once.
+void startWithCommand() {
+  GameState& state = gameState();
+  if (state.started) return;
+  state.started = true;
+  tickCheck();
+}
+
+enum class PassEnd { again, strike };
+
+// One key through the dispatch: the tests are made one after another on the
+// same key, and some keys pass through several of them.
+PassEnd dispatch(std::string key, int baseDelay) {
+  GameState& state = gameState();
+  if (key == "H") key = quickHelp();
+  if (key == "X") {
+    if (!state.started) {
+      state.started = true;
+      state.lastTickTime = gameClockNow();
+      tickCheck();
+      clearMessageArea();
+    }
+    return PassEnd::again;
+  }
+  if (key == "S") {
+    speedCommand(baseDelay);
+    tickCheck();
+    clearMessageArea();
+  }
+  if (key == "A" || key == "T") {
+    startWithCommand();
+    key == "A" ? altitudeCommand() : turnCommand();
+    ++state.moves;
+    return PassEnd::again;
+  }
+  if (key == "M") {
+    moveTagCommand();
+    drawRadar();
+    tickCheck();
+  }
+  if (key == "R") {
+    drawGameScreen();
+    drawRadar();
+    tickCheck();
+  }
+  if (key == "G") return PassEnd::strike;
+  if (!state.started) showPreview(baseDelay);
+  return PassEnd::again;
+}
+
+// Returns when the caller goes on strike; a tick that ends the game throws
+// GameEnded out of it.
+void commandLoop(int baseDelay) {
+  bool fresh = true, redraw = false;
+  for (;;) {
+    try {
+      if (fresh || redraw) {
+        drawGameScreen();
+        drawRadar();
+      }
+      if (fresh) showPreview(baseDelay);
+      fresh = redraw = false;
+      doorPurge();
+      if (dispatch(commandKey(), baseDelay) == PassEnd::strike) return;
+    } catch (const ChatResume&) {
+      // The sysop's chat took the screen; an interrupted dialogue is dropped.
+      redraw = true;
+    }
+  }
+}
+
+struct InGameScope {
+  ~InGameScope() { gameState().inGame = false; }
+};
+
+// Set while the chat runs: F10 pressed again inside it closes the chat, as
+// ESC does, rather than opening a second one.
+bool chatting = false;
+
+[[noreturn]] void resumeAfterChat() {
+  chatting = false;
+  GameState& state = gameState();
+  if (state.started) state.lastTickTime = gameClockNow();
+  throw ChatResume{};
+}
+
+void runChat() {
+  doorCls();
+  doorColor(14, 1);
+  doorPrintLine(doorCenter(
+      "     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    "));
+  int colour = 12;
+  for (;;) {
+    std::string key = doorGetKey();
+    doorColor(colour, 0);
+    if (key[0] != '\0') doorPrint(key);  // a local cursor or function key prints nothing
+    if (key == "\r") {
+      doorNewLines(1);
+      colour = colour == 12 ? 14 : 12;
+    }
+    if (key == "\x1b") return;
+  }
+}
+
+}  // namespace
+
+std::int32_t gameClockNow() {
+  LocalTime t = doorClock().now();
+  std::int32_t seconds = t.hour * 3600 + t.minute * 60 + t.second;
+  if (t.microsecond >= 500000) ++seconds;
+  return seconds % kSecondsPerDay;
+}
+
+std::int32_t secondsSince(std::int32_t last, std::int32_t now) {
+  return ((now - last) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+}
+
+void tickCheck() {
+  const GameState& state = gameState();
+  if (!state.started) return;
+  if (secondsSince(state.lastTickTime, gameClockNow()) > state.tickDelay) runTick();
+}
+
+void runTick() {
+  GameState& state = gameState();
+  if (Ending ending = moveAllAircraft(state); ending != Ending::none) throw GameEnded{ending};
+  drawRadar();
+  state.lastTickTime = gameClockNow();
+}
+
+void restBetweenPolls() { doorWaitForInput(kPollSlice); }
+
+std::string runningWait() {
+  for (;;) {
+    doorIdle();
+    std::string key = doorPollKey();
+    tickCheck();
+    if (!key.empty()) return key;
+    restBetweenPolls();
+  }
+}
+
+void playGame(const ShellHooks& hooks) {
+  InGameScope scope;
+  int level = chooseLevel(hooks);
+  if (level == 0) return;
+  // A delay below 0 would run a tick at every poll.
+  const int baseDelay = std::max(hooks.baseDelay, 0);
+  GameRandom random(gameSeed(doorClock()));
+  setUpGame(gameState(), level, baseDelay, random);
+  try {
+    commandLoop(baseDelay);
+  } catch (const GameEnded& ended) {
+    endGame(ended.ending, hooks);
+  }
+}
+
+void sysopChat() {
+  if (chatting) resumeAfterChat();
+  chatting = true;
+  try {
+    runChat();
+  } catch (...) {
+    chatting = false;
+    throw;
+  }
+  resumeAfterChat();
+}
+
+bool gameInProgress() { return gameState().inGame; }
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+#pragma once
+// The clock of a running game and the waits that keep it running. A tick
+// that ends the game throws GameEnded, which unwinds whatever dialogue was
+// waiting back to playGame, where the ending is shown and paid.
+
+#include <cstdint>
+#include <string>
+
+#include "game/rules.h"
+
+namespace tav {
+
+/// Thrown by runTick when a tick has met an ending.
+struct GameEnded {
+  Ending ending;
+};
+
+/// The time of day in whole seconds since midnight, rounded to the nearest
+/// second (0 to 86399), from the door's clock.
+std::int32_t gameClockNow();
+
+/// Seconds from `last` to `now` on a clock that returns to 0 at midnight: the
+/// difference taken modulo one day, 0 to 86399.
+std::int32_t secondsSince(std::int32_t last, std::int32_t now);
+
+/// The clock test: runs a tick when the game has started and more than
+/// tickDelay seconds have passed since the last one. May throw GameEnded.
+void tickCheck();
+
+/// One tick: every active aircraft moves and is tested, then the radar is
+/// redrawn and the tick time taken. Throws GameEnded on an ending.
+void runTick();
+
+/// Waits for a key while the game clock runs: the door's housekeeping poll,
+/// a key read without waiting and the clock test, resting briefly between
+/// passes that find no key. Returns the key as read.
+std::string runningWait();
+
+/// Rests until input may have arrived (a short slice); used between polls
+/// that found no key.
+void restBetweenPolls();
+
+}  // namespace tav
