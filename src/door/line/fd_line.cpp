@@ -1,0 +1,148 @@
+// Reads never block: poll(2) with no timeout says whether a read would
+// return, so a descriptor the board shares with the door keeps its flags.
+// Writes wait only as long as a caller who takes no bytes at all is given.
+
+#include "door/line/fd_line.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/line/line_signals.h"
+
+namespace tav {
+
+namespace {
+
+// True when `fd` can take bytes again within the stall bound.
+bool waitWritable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  int r;
+  while ((r = ::poll(&p, 1, FdLine::kWriteStallMs)) < 0 && errno == EINTR) {
+  }
+  return r > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
+}  // namespace
+
+FdLine::FdLine(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+
+FdLine::~FdLine() = default;
+
+ssize_t FdLine::readSome(char* buffer, std::size_t size) { return ::read(in_, buffer, size); }
+
+ssize_t FdLine::writeSome(const char* bytes, std::size_t size) {
+  return ::write(out_, bytes, size);
+}
+
+void FdLine::release() {}
+
+void FdLine::markLost() {
+  lost_ = true;
+  queue_.clear();
+  input_.clear();
+  readPos_ = 0;
+}
+
+void FdLine::hangUpByClosing() {
+  flush();
+  if (!released_) release();
+  released_ = true;
+  lost_ = true;
+}
+
+void FdLine::pull() {
+  if (lost_ || released_ || eof_) return;
+  if (readPos_ == input_.size()) {
+    input_.clear();
+    readPos_ = 0;
+  } else if (readPos_ > kInputBound / 2) {
+    input_.erase(0, readPos_);
+    readPos_ = 0;
+  }
+  char chunk[kInputBound];
+  while (buffered() < kInputBound) {
+    pollfd p{in_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if (p.revents & POLLNVAL) return markLost();
+    const ssize_t n = readSome(chunk, kInputBound - buffered());
+    if (n > 0) {
+      decode({chunk, static_cast<std::size_t>(n)}, input_);
+    } else if (n == 0) {
+      eof_ = true;  // the bytes already here are still the caller's
+      return;
+    } else if (errno != EINTR) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK) markLost();  // EIO, ECONNRESET, ...
+      return;
+    }
+  }
+}
+
+int FdLine::bytesWaiting() {
+  pull();
+  return static_cast<int>(buffered());
+}
+
+int FdLine::readByte() {
+  if (buffered() == 0) pull();
+  if (buffered() == 0) return 0;
+  return static_cast<unsigned char>(input_[readPos_++]);
+}
+
+void FdLine::send(std::string_view bytes) {
+  while (!bytes.empty() && !lost_ && !released_) {
+    const std::string_view piece = bytes.substr(0, kQueueBound);
+    encode(piece, queue_);
+    bytes.remove_prefix(piece.size());
+    if (queue_.size() >= kQueueBound) flush();
+  }
+}
+
+void FdLine::flush() {
+  std::size_t done = 0;
+  while (done < queue_.size() && !lost_ && !released_) {
+    const ssize_t n = writeSome(queue_.data() + done, queue_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+    } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(out_))) {
+      markLost();  // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long
+    }
+  }
+  queue_.clear();
+}
+
+void FdLine::flushInput() {
+  // Bounded: a caller who never stops typing cannot hold the door here.
+  for (int round = 0; round < 16; ++round) {
+    pull();
+    const bool more = buffered() == kInputBound;
+    input_.clear();
+    readPos_ = 0;
+    if (!more) break;
+  }
+}
+
+bool FdLine::carrierLost() {
+  pull();
+  if (lost_ || hangUpSignalled()) return true;
+  if (eof_ && buffered() == 0) return true;
+  return !released_ && !modemCarrier();
+}
+
+void FdLine::close() {
+  if (released_) return;
+  flush();
+  release();
+  released_ = true;
+}
+
+int FdLine::pollFd() const {
+  // A dead descriptor polls readable for ever: the wait must not see it.
+  return lost_ || eof_ || released_ || hangUpSignalled() ? -1 : in_;
+}
+
+}  // namespace tav

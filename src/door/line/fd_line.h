@@ -1,0 +1,73 @@
+#pragma once
+// What the stdio, socket and tty lines share: a bounded receive buffer
+// filled without blocking, a bounded send queue written in as few system
+// calls as the descriptor takes, and one notion of a caller who is gone.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "door/line/line.h"
+
+namespace tav {
+
+class FdLine : public Line {
+ public:
+  /// Received bytes kept before the door reads them; the kernel holds the rest.
+  static constexpr std::size_t kInputBound = 4096;
+  /// Queued output beyond which send() flushes at once.
+  static constexpr std::size_t kQueueBound = 64 * 1024;
+  /// How long a flush waits for a caller who takes no bytes before the line
+  /// counts as dead.
+  static constexpr int kWriteStallMs = 20000;
+
+  FdLine(int inFd, int outFd);
+  ~FdLine() override;
+  FdLine(const FdLine&) = delete;
+  FdLine& operator=(const FdLine&) = delete;
+
+  int bytesWaiting() override;
+  int readByte() override;
+  void send(std::string_view bytes) override;
+  void flush() override;
+  void flushInput() override;
+  bool carrierLost() override;
+  void close() override;
+  int pollFd() const override;
+
+ protected:
+  /// Turns bytes read from the descriptor into the caller's bytes.
+  virtual void decode(std::string_view raw, std::string& data) { data.append(raw); }
+  /// Turns the door's bytes into what goes on the wire.
+  virtual void encode(std::string_view bytes, std::string& wire) { wire.append(bytes); }
+  virtual ssize_t readSome(char* buffer, std::size_t size);
+  virtual ssize_t writeSome(const char* bytes, std::size_t size);
+  /// False when the transport sees the carrier down (the tty's DCD).
+  virtual bool modemCarrier() { return true; }
+  /// Gives the descriptors back; called once, by close() or a hang-up.
+  virtual void release();
+
+  /// Queues bytes as they are, past encode() (telnet answers).
+  void queueRaw(std::string_view wire) { queue_.append(wire); }
+  /// The caller is gone: nothing more is read or written.
+  void markLost();
+  /// Flushes, gives the descriptors back and marks the line lost.
+  void hangUpByClosing();
+  int inFd() const { return in_; }
+  int outFd() const { return out_; }
+
+ private:
+  void pull();
+  std::size_t buffered() const { return input_.size() - readPos_; }
+
+  int in_, out_;
+  std::string input_;
+  std::size_t readPos_ = 0;
+  std::string queue_;
+  bool eof_ = false;
+  bool lost_ = false;
+  bool released_ = false;
+};
+
+}  // namespace tav

@@ -1,0 +1,29 @@
+// Which transport a call uses, from what the board said in the drop file.
+
+#include <cstdlib>
+
+#include "door/context.h"
+#include "door/line/line.h"
+#include "door/line/line_signals.h"
+#include "door/line/transports.h"
+
+namespace tav {
+
+namespace {
+
+// Read as the runtime reads the port text: leading blanks, then digits.
+bool isLocalPort(const std::string& port) { return std::strtol(port.c_str(), nullptr, 10) == 0; }
+
+}  // namespace
+
+std::unique_ptr<Line> openLineFor(const DoorContext& context) {
+  if (context.commType == 0 || isLocalPort(context.portNumber)) return nullptr;
+  watchLineSignals();
+  if (context.commType == 2) return openSocketLine(context.commHandle);
+  if (context.commType == 1) return openTtyLine(context.commHandle, false);
+  if (const char* device = std::getenv("TAVREL_LINE"); device && *device)
+    return openTtyDevice(device);
+  return openStdioLine(0, 1);
+}
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+// The native Linux door: the board gives the caller's connection as the
+// door's standard input and output.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "door/line/fd_line.h"
+#include "door/line/transports.h"
+
+namespace tav {
+
+namespace {
+
+class StdioLine : public FdLine {
+ public:
+  using FdLine::FdLine;
+  ~StdioLine() override { close(); }
+
+  // There is no DTR to drop; closing is the only hang-up there is.
+  void setDtr(bool on) override {
+    if (!on) hangUpByClosing();
+  }
+  const char* transportName() const override { return "stdio"; }
+
+ protected:
+  // The descriptors point at /dev/null afterwards, so nothing opened later
+  // takes their numbers and receives what was meant for the caller.
+  void release() override {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return;
+    ::dup2(null, inFd());
+    ::dup2(null, outFd());
+    ::close(null);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Line> openStdioLine(int inFd, int outFd) {
+  return std::make_unique<StdioLine>(inFd, outFd);
+}
+
+}  // namespace tav

@@ -1,0 +1,27 @@
+#pragma once
+// The transports behind Line, for openLineFor and for tests that hand them
+// their own descriptors.
+
+#include <memory>
+#include <string>
+
+#include "door/line/line.h"
+
+namespace tav {
+
+/// The caller types on `inFd` and sees `outFd` (0 and 1 for a native Linux
+/// door). It cannot drop DTR: a hang-up closes both.
+std::unique_ptr<Line> openStdioLine(int inFd = 0, int outFd = 1);
+/// The door's own telnet connection on socket `fd`; sends the door's telnet
+/// greeting at once. Throws std::runtime_error when `fd` is no open stream
+/// socket.
+std::unique_ptr<Line> openSocketLine(int fd);
+/// The serial device open as `fd`, put in raw mode (restored at close).
+/// `owned`: the door opened it and closes it. Throws std::runtime_error when
+/// `fd` is no terminal device.
+std::unique_ptr<Line> openTtyLine(int fd, bool owned);
+/// Opens the serial device at `path` and does as openTtyLine. Throws
+/// std::runtime_error naming the device when it cannot be opened.
+std::unique_ptr<Line> openTtyDevice(const std::string& path);
+
+}  // namespace tav
