@@ -29,6 +29,7 @@ class RecordReader {
   std::string readLine();
 
  private:
+  void skipSeparator();  // a comma or one line end after a field
   std::string content_;
   std::size_t pos_ = 0;
 };

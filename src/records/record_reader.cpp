@@ -1,0 +1,102 @@
+#include "records/record_reader.h"
+
+#include <cmath>
+
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace tav {
+namespace {
+
+// DOS editors and copy /a left a Ctrl-Z after the last line; readers of the
+// time stopped there, so the content ends at the first one.
+constexpr char kDosEndOfFile = '\x1a';
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string withoutDosEnd(std::string content) {
+  const auto end = content.find(kDosEndOfFile);
+  if (end != std::string::npos) content.resize(end);
+  return content;
+}
+
+}  // namespace
+
+RecordReader::RecordReader(std::string content) : content_(withoutDosEnd(std::move(content))) {}
+
+RecordReader RecordReader::fromFile(std::string_view name) { return RecordReader(readFile(name)); }
+
+bool RecordReader::atEnd() const {
+  for (std::size_t i = pos_; i < content_.size(); ++i)
+    if (!isBlank(content_[i]) && !isLineEnd(content_[i])) return false;
+  return true;
+}
+
+std::string RecordReader::readText() {
+  // Blank lines before a field are skipped like blanks, as the field stream
+  // of the old readers did.
+  while (pos_ < content_.size() && (isBlank(content_[pos_]) || isLineEnd(content_[pos_]))) ++pos_;
+  if (pos_ >= content_.size()) throw Failure(kInputPastEnd);
+  std::string field;
+  if (content_[pos_] == '"') {
+    const std::size_t start = ++pos_;
+    while (pos_ < content_.size() && content_[pos_] != '"' && !isLineEnd(content_[pos_])) ++pos_;
+    field = content_.substr(start, pos_ - start);
+    if (pos_ < content_.size() && content_[pos_] == '"') ++pos_;
+    // Anything between the closing quote and the separator is not part of it.
+    while (pos_ < content_.size() && content_[pos_] != ',' && !isLineEnd(content_[pos_])) ++pos_;
+  } else {
+    const std::size_t start = pos_;
+    while (pos_ < content_.size() && content_[pos_] != ',' && !isLineEnd(content_[pos_])) ++pos_;
+    std::size_t end = pos_;
+    while (end > start && isBlank(content_[end - 1])) --end;
+    field = content_.substr(start, end - start);
+  }
+  skipSeparator();
+  return field;
+}
+
+void RecordReader::skipSeparator() {
+  if (pos_ >= content_.size()) return;
+  if (content_[pos_] == ',') {
+    ++pos_;
+    return;
+  }
+  if (content_[pos_] == '\r') ++pos_;
+  if (pos_ < content_.size() && content_[pos_] == '\n') ++pos_;
+}
+
+std::int16_t RecordReader::readInteger() { return parseInteger16(readText()); }
+
+std::string RecordReader::readLine() {
+  if (pos_ >= content_.size()) throw Failure(kInputPastEnd);
+  const std::size_t start = pos_;
+  while (pos_ < content_.size() && !isLineEnd(content_[pos_])) ++pos_;
+  std::string line = content_.substr(start, pos_ - start);
+  skipSeparator();
+  return line;
+}
+
+std::int16_t parseInteger16(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double value = 0;
+  bool digits = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true)
+    value = value * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true, scale /= 10)
+      value += (text[i] - '0') * scale;
+  }
+  if (!digits) return 0;
+  // Rounding as the old integer conversion did: to the nearest, halves to even.
+  const double rounded = std::nearbyint(negative ? -value : value);
+  if (rounded < -32768.0 || rounded > 32767.0) throw Failure(kOverflow, std::string(text));
+  return static_cast<std::int16_t>(rounded);
+}
+
+}  // namespace tav

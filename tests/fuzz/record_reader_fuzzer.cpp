@@ -1,0 +1,23 @@
+// libFuzzer target for the record reader: any bytes must give fields or a
+// Failure, never a crash or a read outside the content.
+//   clang++ -std=c++20 -fsanitize=fuzzer,address -I src tests/fuzz/record_reader_fuzzer.cpp \
+//     src/records/record_reader.cpp src/platform/*.cpp
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/failure.h"
+#include "records/record_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tav::RecordReader reader(std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    for (int i = 0; !reader.atEnd(); ++i) {
+      if (i % 3 == 0) reader.readInteger();
+      else if (i % 7 == 0) reader.readLine();
+      else reader.readText();
+    }
+  } catch (const tav::Failure&) {
+  }
+  return 0;
+}

@@ -1,0 +1,154 @@
+#include "records/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "records/record_writer.h"
+
+namespace tav {
+namespace {
+
+// One score record as the game and the league write it.
+const std::string kScoreRecord =
+    "\"Jane O'Brien, Jr\","  // player name: a comma inside the quotes belongs to it
+    "1250,"                  // month pay
+    "\"The Tower BBS\","     // board name
+    "\"Austin, TX\"\r\n";    // location
+const std::vector<std::string> kScoreFields = {"Jane O'Brien, Jr", "1250", "The Tower BBS",
+                                               "Austin, TX"};
+
+int failureOf(RecordReader& reader, bool integer) {
+  try {
+    if (integer) reader.readInteger();
+    else reader.readText();
+  } catch (const Failure& failure) {
+    return failure.errorNumber();
+  }
+  return 0;
+}
+
+TEST(RecordWriterTest, WritesTheGoldenRecord) {
+  RecordWriter writer;
+  writer.text("Jane O'Brien, Jr").integer(1250).text("The Tower BBS").text("Austin, TX").endRecord();
+  EXPECT_EQ(writer.bytes(), kScoreRecord);
+}
+
+TEST(RecordWriterTest, StoresWhatTheFormatCanHold) {
+  RecordWriter writer;
+  writer.text("say \"hi\"\r\n").integer(-32768).endRecord().plainLine("C:\\FD\\IN").text("3");
+  writer.endRecord();
+  EXPECT_EQ(writer.bytes(), "\"say 'hi'\",-32768\r\nC:\\FD\\IN\r\n\"3\"\r\n");
+}
+
+TEST(RecordReaderTest, ReadsTheGoldenRecordAndRoundTrips) {
+  RecordReader reader(kScoreRecord + kScoreRecord);
+  for (int record = 0; record < 2; ++record) {
+    EXPECT_EQ(reader.readText(), kScoreFields[0]);
+    EXPECT_EQ(reader.readInteger(), 1250);
+    EXPECT_EQ(reader.readText(), kScoreFields[2]);
+    EXPECT_EQ(reader.readText(), kScoreFields[3]);
+  }
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(failureOf(reader, false), kInputPastEnd);
+}
+
+TEST(RecordReaderTest, FieldStreamRules) {
+  struct Case {
+    std::string content;
+    std::vector<std::string> fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\"a\",1\n\"b\",2\n", {"a", "1", "b", "2"}, "LF-only line ends"},
+      {"  \"a\" ,  7  ,x y \r\n", {"a", "7", "x y"}, "blanks around fields are not part of them"},
+      {"1\r\n\r\n\r\n2\r\n", {"1", "2"}, "blank lines are skipped"},
+      {"\"a,b\"\r\n\"c\"", {"a,b", "c"}, "the last line may lack its line end"},
+      {"\"open\r\n\"next\"\r\n", {"open", "next"}, "an unclosed quote ends at the line end"},
+      {"\"ab\"cd,e\r\n", {"ab", "e"}, "text after a closing quote is dropped"},
+      {",,x\r\n", {"", "", "x"}, "empty bare fields"},
+      {"\"\"\r\n", {""}, "an empty quoted field"},
+      {"a\rb\r\n", {"a", "b"}, "a lone CR ends a line too"},
+      {"\"a\"\r\n\x1a\x1a", {"a"}, "a DOS end-of-file mark ends the content"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RecordReader reader(c.content);
+    std::vector<std::string> fields;
+    while (!reader.atEnd()) fields.push_back(reader.readText());
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(failureOf(reader, false), kInputPastEnd);
+  }
+}
+
+TEST(RecordReaderTest, LinesAndFieldsMix) {
+  RecordReader reader("\"3\"\r\nC:\\FD\\IN, two\r\n\"x\"\n");
+  EXPECT_EQ(reader.readInteger(), 3);
+  EXPECT_EQ(reader.readLine(), "C:\\FD\\IN, two");
+  EXPECT_EQ(reader.readText(), "x");
+  EXPECT_THROW(reader.readLine(), Failure);
+}
+
+TEST(RecordReaderTest, IntegersAreSixteenBit) {
+  struct Case {
+    const char* text;
+    int value;  // or the error number when `fails`
+    bool fails;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"32767", 32767, false, "largest"},
+      {"-32768", -32768, false, "smallest"},
+      {"32768", kOverflow, true, "one past the largest"},
+      {"-32769", kOverflow, true, "one past the smallest"},
+      {"99999999999999999999", kOverflow, true, "far too many digits"},
+      {"  42", 42, false, "leading blanks"},
+      {"+7", 7, false, "plus sign"},
+      {"", 0, false, "no text"},
+      {"abc", 0, false, "no digits"},
+      {"-", 0, false, "a sign alone"},
+      {"12abc", 12, false, "digits then junk"},
+      {"2.6", 3, false, "a fraction rounds to the nearest"},
+      {"2.5", 2, false, "a half rounds to even"},
+      {"32767.4", 32767, false, "rounds into range"},
+      {"32767.5", kOverflow, true, "rounds out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int got = 0;
+    try {
+      got = parseInteger16(c.text);
+    } catch (const Failure& failure) {
+      EXPECT_TRUE(c.fails);
+      got = failure.errorNumber();
+    }
+    EXPECT_EQ(got, c.value);
+  }
+  RecordReader reader("\"40000\"\r\n");
+  EXPECT_EQ(failureOf(reader, true), kOverflow) << "a quoted number is read by its text";
+}
+
+// Every cut of the file yields whole fields, then at most one shortened last
+// field, then "Input past end of file": never text from beyond the content.
+TEST(RecordReaderTest, TruncatedAtEveryLength) {
+  for (std::size_t length = 0; length <= kScoreRecord.size(); ++length) {
+    SCOPED_TRACE(length);
+    RecordReader reader(kScoreRecord.substr(0, length));
+    std::vector<std::string> fields;
+    while (!reader.atEnd()) fields.push_back(reader.readText());
+    ASSERT_LE(fields.size(), kScoreFields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i + 1 < fields.size()) EXPECT_EQ(fields[i], kScoreFields[i]);
+      else EXPECT_EQ(kScoreFields[i].rfind(fields[i], 0), 0u) << fields[i];
+    }
+    if (length >= kScoreRecord.size() - 3) {
+      EXPECT_EQ(fields, kScoreFields);
+    }
+    EXPECT_EQ(failureOf(reader, false), kInputPastEnd);
+  }
+}
+
+}  // namespace
+}  // namespace tav
