@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "ibbs/console.h"
 #include "ibbs/run_context.h"
@@ -48,6 +49,12 @@ int errorNumberOf(const std::exception_ptr& caught) {
     return failure.errorNumber();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
+  } catch (const std::system_error& e) {
+    // std::filesystem and the streams report the C library's errno.
+    return e.code().category() == std::generic_category() ||
+                   e.code().category() == std::system_category()
+               ? errorNumberForErrno(e.code().value())
+               : kDeviceIoError;
   } catch (const std::out_of_range&) {
     return kOverflow;
   } catch (...) {

@@ -14,8 +14,9 @@ struct LocalTime;
 struct RunContext;
 
 /// The error number of a caught exception: a Failure's own number, 7 "Out of
-/// memory" for bad_alloc, 6 "Overflow" for out_of_range, 51 "Internal error"
-/// for anything else.
+/// memory" for bad_alloc, the errno's number for a system_error (57 when it
+/// carries no errno), 6 "Overflow" for out_of_range, 51 "Internal error" for
+/// anything else.
 int errorNumberOf(const std::exception_ptr& caught);
 
 /// The three lines of the log record, each ending in CR LF: 74 dashes; date,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -91,7 +92,7 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 
 // The message under a name the tosser never reads (it takes only *.msg).
 std::string writeTemporary(const std::string& dir, const std::string& bytes) {
-  static int serial = 0;
+  static std::atomic<int> serial = 0;
   const std::string path =
       dir + ".tavibbs-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,10 @@ TEST(ErrorReporter, ErrorNumberOfWhatWasThrown) {
       {[] { throw Failure(62, "x"); }, 62, "a failure carries its number"},
       {[] { throw std::bad_alloc(); }, 7, "out of memory"},
       {[] { throw std::out_of_range("x"); }, 6, "a value out of range overflows"},
+      {[] { throw std::filesystem::filesystem_error("x", std::make_error_code(std::errc::no_space_on_device)); },
+       61, "a library file error keeps its errno"},
+      {[] { throw std::filesystem::filesystem_error("x", std::make_error_code(std::errc::not_a_directory)); },
+       76, "a missing directory on the way"},
       {[] { throw std::runtime_error("x"); }, 51, "anything else is an internal error"},
       {[] { throw 3; }, 51, "even what is no exception"},
   };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver_test_board.h"
@@ -185,6 +186,23 @@ TEST_F(NetmailWriter, TakesTheLowestFreeNumbersFromTwo) {
     EXPECT_EQ(send(), c.first);
     EXPECT_EQ(send(), c.second);
     for (const std::string& name : c.present) EXPECT_EQ(board.read("net/" + name), "old");
+  }
+}
+
+TEST_F(NetmailWriter, ConcurrentWritersNeverShareANumber) {
+  constexpr int kEach = 100;
+  auto writer = [this] {
+    for (int i = 0; i < kEach; ++i) send();
+  };
+  std::thread first(writer), second(writer);
+  first.join();
+  second.join();
+  const std::string expected = storedMessageBytes("TAVREL IBBS", board.dir() + "TAVREL7.002", kOwn,
+                                                  kHub, "AHOLD", kWritten);
+  const auto files = netFiles();
+  EXPECT_EQ(files.size(), 2u * kEach) << "no message lost, no temporary file left";
+  for (int n = 2; n < 2 + 2 * kEach; ++n) {
+    EXPECT_EQ(board.read("net/" + std::to_string(n) + ".msg"), expected) << n;
   }
 }
 
