@@ -1,0 +1,67 @@
+#include "game/game_startup.h"
+
+#include <exception>
+
+#include "door/context.h"
+#include "door/door.h"
+#include "door/helpers.h"
+#include "game/play_game.h"
+#include "game/shell.h"
+#include "platform/failure.h"
+
+namespace tav {
+namespace {
+
+std::string describe(const Failure& failure) {
+  std::string text = "Error " + std::to_string(failure.errorNumber()) + " " + failure.what();
+  if (!failure.detail().empty()) text += ": " + failure.detail();
+  return text;
+}
+
+// Runs `body`; any failure other than the end of the call goes to the
+// program-wide handler.
+template <class Body>
+void withFailureHandler(Body body) {
+  try {
+    body();
+  } catch (const Failure& failure) {
+    gameFailureHandler(describe(failure));
+  } catch (const std::exception& error) {
+    gameFailureHandler(std::string("Failure: ") + error.what());
+  }
+}
+
+}  // namespace
+
+void gameHotKey(const std::string& key) {
+  if (key == kKeyF1) doorReturnToBbs();
+  if (key == kKeyF2) {
+    doorHangUp();
+    doorReturnToBbs();
+  }
+  if (key == kKeyF10) sysopChat();
+}
+
+void gameStartSequence() {
+  doorContext.callerName = doorProperCase(doorContext.callerName);
+  DoorMessages messages = gameDoorMessages(doorContext);
+  const DoorOptions options = gameDoorOptions();
+  const std::string tag = doorMultitaskerTag(doorMultitaskerCode());
+  writeStatusTags(messages, doorContext.graphicsFlag, tag);
+  doorSetHotKeyHandler(gameHotKey);
+  doorInit(messages, options, 0, 2, "");
+  markDoorRunning(true);
+  doorSetOption(16, 1);  // the game's own chat on F10 replaces the built-in one
+  if (tag == " (WIN)") doorReleaseTimeSlice();
+}
+
+int runGame() {
+  try {
+    withFailureHandler([] { gameStartSequence(); });
+    withFailureHandler([] { runShell(); });
+  } catch (const DoorReturn&) {
+  }
+  return gameFailureHandled() ? 1 : 0;
+}
+
+}  // namespace tav

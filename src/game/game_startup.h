@@ -1,0 +1,45 @@
+#pragma once
+// The game program's start sequence: after the drop file has been read it
+// fills the door tables with this game's texts and settings, installs the
+// sysop's function keys and the program-wide failure handler, starts the door
+// and hands over to the shell.
+
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+/// Runs the whole call: the start sequence, then the shell. Returns the
+/// program's exit code once the door has returned to the BBS (0; 1 after the
+/// failure handler). The platform must already be in place (doorUsePlatform).
+int runGame();
+
+/// The start sequence up to and including doorInit and the chat bar.
+void gameStartSequence();
+
+/// The game's hot keys: F1 returns to the BBS, F2 hangs up first, F10 runs
+/// the game's own chat (which resumes through ChatResume). Other keys are
+/// ignored.
+void gameHotKey(const std::string& key);
+
+/// The program-wide failure handler: clears the screen, shows
+/// "            E R R O R" to the caller and the local screen, appends the
+/// cause with date and time to the sysop's error log and returns to the BBS
+/// (throws DoorReturn). Before the door runs it writes the cause to the
+/// local screen instead.
+[[noreturn]] void gameFailureHandler(const std::string& cause);
+
+/// True once the failure handler has run in this process.
+bool gameFailureHandled();
+
+/// Tells the failure handler whether the door runs (its screen can be used).
+void markDoorRunning(bool running);
+
+/// The sysop's error log in the door directory.
+inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
+
+/// Shows a message when the door is not running yet: on the sysop's terminal
+/// when there is one, else on standard error.
+void reportBeforeDoor(std::string_view message);
+
+}  // namespace tav

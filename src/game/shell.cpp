@@ -1,0 +1,318 @@
+#include "game/shell.h"
+
+#include "door/context.h"
+#include "door/door.h"
+#include "door/helpers.h"
+#include "game/game_config.h"
+#include "game/league_features.h"
+#include "game/top_ten.h"
+#include "platform/files.h"
+
+namespace tav {
+namespace {
+
+constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightCyan = 11, kYellow = 14, kWhite = 15;
+constexpr int kNameLength = 17;
+constexpr int kNoticePause = 36;  // ticks, about two seconds
+const std::string kStatusBanner =
+    " Tavrel 2.1           [F1]=Exit  [F2]=Hang Up  [F10]=Chat             ";
+const std::string kPressAnyKey = "Press any key to continue";
+
+// After an action: with a new caller lookup, or the title alone.
+enum class Next { kBackToTitle, kTitleOnly };
+
+std::string today() { return doorClock().dateText(); }
+
+void centredAt(int row, int foreground, std::string_view text) {
+  doorColor(foreground, kBlack);
+  doorLocate(row, 1);
+  doorPrint(doorCenter(text));
+}
+
+void waitForKey() { shellState().lastKey = doorGetKey(); }
+
+void refuseWithoutAnsi() {
+  doorCls();
+  doorLocate(1, 1);
+  doorPrint("Sorry, you need ANSI capabilities to run this door.");
+  while (doorGetKey() != "\r") {
+  }
+  doorReturnToBbs();
+}
+
+std::string trimmedRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void settlePlayerName() {
+  ShellState& shell = shellState();
+  if (doorContext.callerName == "Unknown") {
+    doorCls();
+    doorColor(kYellow, kBlack);
+    doorLocate(12, 1);
+    std::string typed;
+    int length = kNameLength;
+    doorInputLine("Local Play Detected. Enter Your Full Name ", typed, kYellow, kRed, length);
+    doorContext.callerName = doorProperCase(typed);
+    shell.playerName = storableName(doorContext.callerName);
+    doorSetMessage(30, shell.playerName + " of Here");
+    return;
+  }
+  shell.playerName = storableName(trimmedRight(doorContext.callerName));
+  doorSetMessage(30, shell.playerName + " of " + doorContext.callerLocation);
+}
+
+void showMonthStart(MonthStart start) {
+  if (start != MonthStart::kNewMonth) return;
+  doorCls();
+  doorColor(kLightCyan, kBlue);
+  doorLocate(12, 1);
+  doorPrint(doorCenter("You appear to be the first this month to play. Resetting Game files....."));
+  doorClock().pauseTicks(kNoticePause);
+}
+
+void startGame() {
+  playGame(shellHooks());
+}
+
+}  // namespace
+
+void showTitleScreen() {
+  const ShellState& shell = shellState();
+  const GameConfig& config = gameConfig();
+  doorCls();
+  const auto& art = titleArt();
+  for (std::size_t row = 0; row < art.size(); ++row) {
+    doorLocate(static_cast<int>(row) + 1, 1);
+    doorPrint(art[row]);
+  }
+  const int turnsLeft = std::max(0, config.turnsPerDay - shell.figures.turnsToday);
+  doorLocate(19, 25);
+  doorColor(kYellow, kBlack);
+  doorPrint("You Have " + std::to_string(turnsLeft) + " More Turns Left Today");
+  const int missed = missedTurns(dayOfMonth(today()), config.turnsPerDay, shell.figures);
+  if (missed > 0) {
+    doorLocate(20, 24);
+    doorColor(kLightCyan, kBlack);
+    doorPrint("You Have " + std::to_string(missed) + " Missed Turns To Make Up");
+  }
+  if (leaguePlayActive()) {
+    doorColor(kYellow, kBlack);
+    doorLocate(9, 2);
+    doorPrint(doorCenter("InterBBS Play is Active"));
+  }
+  doorPurge();
+}
+
+namespace {
+
+int runMenu() {
+  const std::vector<std::string> items = {"P)lay Tavrel", "M)ake up Missed Turns",
+                                          "I)nstructions On Play", "T)op Ten Scores",
+                                          "Q)uit to " + gameConfig().bbsName};
+  return doorMenu(" Control Room ", items, kLightCyan, kYellow, kBlue, 10, 2, 0);
+}
+
+void twoLineScreen(std::string_view text, int keyRow, int keyColour, std::string_view keyText) {
+  doorCls();
+  centredAt(12, kYellow, text);
+  centredAt(keyRow, keyColour, keyText);
+  waitForKey();
+}
+
+void makeUpTurns() {
+  const GameConfig& config = gameConfig();
+  const MakeUpOffer offer = makeUpOffer(shellState().playerName, today(), config.turnsPerDay);
+  if (offer.kind == MakeUpOffer::kPlayTodayFirst) {
+    twoLineScreen("You must play today's turns before playing make up days.", 22, kLightCyan,
+                  kPressAnyKey);
+    return;
+  }
+  if (offer.kind == MakeUpOffer::kNoneLeft) {
+    twoLineScreen("You have played all of your turns so far this month.", 22, kLightCyan,
+                  kPressAnyKey);
+    return;
+  }
+  doorCls();
+  centredAt(10, kYellow, "You have " + std::to_string(offer.count) + " turns to make up this month.");
+  centredAt(12, kLightCyan, "Would you like to make one up now? (Y)es or (N)o");
+  waitForKey();
+  if (shellState().lastKey == "Y" || shellState().lastKey == "y") startGame();
+}
+
+void showInstructions() {
+  doorCls();
+  doorShowFile("tavdoc.ans", 0);
+  doorColor(kYellow, kBlack);
+  doorLocate(23, 1);
+  doorPrint(doorCenter(kPressAnyKey));
+  waitForKey();
+}
+
+void updateTopTen() {
+  FileLock lock(kSharedLockFileName);
+  writeTopTenBulletins(gameConfig(), shellState().monthCode);
+}
+
+void wipePayLines() {
+  doorLocate(21, 36);
+  doorColor(kYellow, kBlack);
+  doorPrint(std::string(36, ' '));
+}
+
+void showAnsiBulletin(const std::string& name) {
+  std::string result;
+  if (extensionDot(name) == std::string::npos) {
+    // No extension to swap for .ANS or .ASC: show the bulletin as written.
+    std::string keySet = "A";
+    int mode = 5;
+    doorDisplay(name, mode, keySet);
+    return;
+  }
+  doorShowArt(bulletinBaseName(name), "A", result, 1);
+}
+
+void topTenDisplay(bool quitting) {
+  updateTopTen();
+  const std::string& bulletin = gameConfig().ansiBulletin;
+  if (!FEXIST(bulletin)) {
+    doorCls();
+    if (quitting) doorReturnToBbs();
+    doorLocate(22, 28);
+    doorColor(kYellow, kBlack);
+    doorPrint(kPressAnyKey);
+    waitForKey();
+    return;
+  }
+  doorCls();
+  showAnsiBulletin(bulletin);
+  doorColor(kYellow, kBlack);
+  doorLocate(22, 28);
+  doorPrint(kPressAnyKey);
+  waitForKey();
+  showLeagueBulletins(shellState().lastKey);
+  if (quitting) {
+    doorCls();
+    doorReturnToBbs();
+  }
+}
+
+Next runAction(int choice) {
+  switch (choice) {
+    case 1:
+      if (dailyLimit()) startGame();
+      return Next::kBackToTitle;
+    case 2:
+      makeUpTurns();
+      return Next::kBackToTitle;
+    case 3:
+      showInstructions();
+      return Next::kTitleOnly;
+    case 4:
+      topTenDisplay(false);
+      return Next::kBackToTitle;
+    default:
+      topTenDisplay(true);
+      return Next::kBackToTitle;
+  }
+}
+
+}  // namespace
+
+ShellState& shellState() {
+  static ShellState state;
+  return state;
+}
+
+void shellStartUp() {
+  if (doorGraphicsLevel() == 0) refuseWithoutAnsi();
+  doorCls();
+  doorColor(kYellow, kBlack);
+  doorLocate(20, 1);
+  doorPrint(doorCenter("Stand by, Loading Tavrel"));
+  settlePlayerName();
+  doorSetMessage(24, kStatusBanner + doorMultitaskerTag(doorMultitaskerCode()));
+  gameConfig() = readGameConfig();
+  const std::string date = today();
+  shellState().monthCode = date.substr(0, 2);
+  showMonthStart(checkMonth(date));
+}
+
+[[noreturn]] void controlRoom() {
+  ShellState& shell = shellState();
+  Next next = Next::kBackToTitle;
+  for (;;) {
+    try {
+      if (next == Next::kBackToTitle) shell.figures = lookUpCaller(shell.playerName, today());
+      next = Next::kBackToTitle;
+      showTitleScreen();
+      next = runAction(runMenu());
+    } catch (const ChatResume&) {
+      // The sysop's chat ends on the title screen, without a new lookup.
+      next = Next::kTitleOnly;
+    }
+  }
+}
+
+[[noreturn]] void runShell() {
+  for (;;) {
+    try {
+      shellStartUp();
+      break;
+    } catch (const ChatResume&) {
+      // A chat during start-up: start up again (the month check is done).
+    }
+  }
+  controlRoom();
+}
+
+bool dailyLimit() {
+  const GameConfig& config = gameConfig();
+  if (turnAllowed(shellState().playerName, today(), config.turnsPerDay)) return true;
+  doorCls();
+  centredAt(12, kYellow, "Sorry, you've already taken all of your turns today.");
+  centredAt(13, kRed, "Please try again tomorrow.");
+  centredAt(20, kWhite, "Press any key to continue.");
+  waitForKey();
+  return false;
+}
+
+void recordAGame(int pay) {
+  RecordedGame recorded;
+  {
+    // The record and the bulletins it changes are written under one lock, so
+    // a node's bulletins never go back to an older score file.
+    FileLock lock(kSharedLockFileName);
+    recorded = recordGameResultLocked(shellState().playerName, pay, today());
+    writeTopTenBulletins(gameConfig(), shellState().monthCode);
+  }
+  if (recorded.updatedExisting) {
+    doorLocate(21, 26);
+    doorColor(kYellow, kBlack);
+    doorPrint("Your Monthly Pay Is ");
+    doorLocate(21, 48);
+    doorColor(kLightCyan, kBlack);
+    doorPrint("$" + std::to_string(recorded.monthPay));
+    doorClock().pauseTicks(kNoticePause);
+  }
+  wipePayLines();
+}
+
+void showQuickHelp() {
+  doorCls();
+  std::string result;
+  doorShowArt("tavqhlp", "A", result, 1);
+  waitForKey();
+  doorCls();
+}
+
+ShellHooks shellHooks() {
+  ShellHooks hooks;
+  hooks.dailyLimit = dailyLimit;
+  hooks.recordGame = recordAGame;
+  hooks.baseDelay = gameConfig().baseDelay;
+  return hooks;
+}
+
+}  // namespace tav

@@ -1,0 +1,58 @@
+#pragma once
+// The game shell: the start-up after the door runs, the title screen and the
+// Control Room menu, each menu action, and the hooks the simulation calls
+// back into (daily limit, record a game, quick help).
+
+#include <array>
+#include <string>
+
+#include "game/play_game.h"
+#include "game/player_records.h"
+
+namespace tav {
+
+/// What the shell holds for the whole run.
+struct ShellState {
+  std::string playerName;  // the key of the caller's record
+  std::string monthCode;   // "01".."12", taken at start-up
+  CallerFigures figures;   // refreshed at every back-to-title
+  std::string lastKey;     // the key of the last press-any-key or question
+};
+
+/// The shell's state (one instance).
+ShellState& shellState();
+
+/// Start-up, then the Control Room until the call ends. Never returns: the
+/// call ends through DoorReturn; failures throw to the program's handler.
+[[noreturn]] void runShell();
+
+/// Start-up: ANSI check, player name, status texts, configuration, month
+/// check. A caller without ANSI is sent back to the BBS (DoorReturn).
+void shellStartUp();
+
+/// The menu cycle: caller lookup, title, menu, one action, and again.
+[[noreturn]] void controlRoom();
+
+/// The title screen with the caller's figures as they stand (no lookup);
+/// the menu follows it.
+void showTitleScreen();
+
+/// The daily limit: true when the caller may start a game; otherwise the
+/// refusal screen has been shown and answered.
+bool dailyLimit();
+
+/// Records a finished game's pay: the caller's month, the monthly pay line,
+/// both bulletins. Returns for back to title.
+void recordAGame(int pay);
+
+/// The quick help in the middle of a game; returns to the game.
+void showQuickHelp();
+
+/// The hooks handed to the simulation.
+ShellHooks shellHooks();
+
+/// The twenty rows of the title picture (row 1 first), each to be printed at
+/// column 1 of its row.
+const std::array<std::string, 20>& titleArt();
+
+}  // namespace tav
