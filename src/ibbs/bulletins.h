@@ -1,0 +1,35 @@
+#pragma once
+// The two league bulletins the game shows its callers: the current league
+// scores (RAVAVAZ.ANS) and the hall of fame (IBBSHOF.ANS). Their fields come
+// from other boards, so every control character is taken out of them before
+// they reach a caller's terminal.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ibbs/exchange_records.h"
+
+namespace tav {
+
+struct LocalTime;
+
+/// The text without control characters (bytes below 32 and DEL): nothing
+/// another board sends may become an escape sequence on a caller's screen.
+std::string printableText(std::string_view text);
+
+/// The time of day as the scores bulletin shows it: 12-hour, no leading zero
+/// on the hour, " AM" or " PM" ("0:30:15 AM", "12:05:00 PM").
+std::string bulletinTimeText(const LocalTime& time);
+
+/// The bytes of IBBSHOF.ANS for the entries (those with score 0 are left
+/// out); players of `ownBbsName` are shown in cyan, others in red.
+std::string hallOfFameBulletin(const std::vector<HallOfFameEntry>& entries,
+                               std::string_view ownBbsName);
+
+/// The bytes of RAVAVAZ.ANS for the ranked records, processed at `when`
+/// (records with score 0 take no line and no place).
+std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
+                                  std::string_view ownBbsName, const LocalTime& when);
+
+}  // namespace tav

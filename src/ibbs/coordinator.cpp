@@ -1,0 +1,105 @@
+// The league coordinator's end of OUTBOUND: the ranking of the whole league,
+// its distribution to the downlinks and, on the 4th, the hall of fame.
+
+#include <algorithm>
+
+#include "ibbs/console.h"
+#include "ibbs/exchange_steps.h"
+#include "ibbs/run_context.h"
+#include "platform/files.h"
+
+namespace tav {
+
+namespace {
+
+// False when there is nothing to rank (no outbound score file, or an empty one).
+bool rankLeague(RunContext& run) {
+  if (!fileExists(run.outboundScoreFile)) return false;
+  run.locationCode = 26;
+  if (fileLength(run.outboundScoreFile) == 0) {
+    deleteFile(run.outboundScoreFile);
+    return false;
+  }
+  run.locationCode = 27;
+  ScoreFile file = parseScoreFile(readFile(run.outboundScoreFile));
+  rankScores(file.records);
+  run.locationCode = 28;
+  replaceFile(ibbsPath(run, "RAVAVAZ.dat"), positiveScoreText(file.records));
+  return true;
+}
+
+void distributeScores(RunContext& run) {
+  if (!isHub(run)) return;
+  const std::string list = run.path(kLeagueScoreList);
+  for (const Downlink& downlink : downlinksAt(run, 29)) {
+    run.downlinkCode = downlink.code;
+    run.locationCode = 30;
+    run.accessedFile = list;
+    const std::string bytes = readFile(list);
+    run.locationCode = 31;
+    // Written anew whatever the Kill-File-Sent flag: a file of this name left
+    // from 99 runs ago would otherwise show every player twice downstream.
+    const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
+    replaceFile(target, bytes);
+    run.accessedFile.clear();
+    mailDownlink(run, downlink, "Tavrel IBBS", target);
+  }
+}
+
+std::vector<HallOfFameEntry> readMaster(RunContext& run) {
+  const std::string master = run.path(kHallOfFameMaster);
+  if (!fileExists(master)) return {};
+  run.locationCode = 38;
+  return parseHallOfFame(readFile(master));
+}
+
+void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
+  if (!isHub(run)) return;
+  for (const Downlink& downlink : downlinksAt(run, 41)) {
+    run.downlinkCode = downlink.code;
+    run.locationCode = 43;
+    const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
+    replaceFile(target, masterBytes);
+    mailDownlink(run, downlink, "Tavrel HOF", target);
+  }
+}
+
+void updateHallOfFame(RunContext& run) {
+  run.locationCode = 37;
+  const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile)));
+  const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
+                              best.score, best.bbsName, best.location};
+  std::string bytes = hallOfFameEntryText(entry);
+  for (const HallOfFameEntry& older : readMaster(run)) bytes += hallOfFameEntryText(older);
+  // The master is replaced in one step (the work file and its rename are
+  // what replaceFile does), so a failure never leaves it half written.
+  run.locationCode = 40;
+  replaceFile(ibbsPath(run, "sibbshof.DAT"), bytes);
+  run.locationCode = 42;
+  sendHallOfFame(run, bytes);
+  deleteFile(run.candidateFile);
+}
+
+}  // namespace
+
+void rankScores(std::vector<ScoreRecord>& records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const ScoreRecord& a, const ScoreRecord& b) { return a.score > b.score; });
+}
+
+ScoreRecord bestCandidate(const std::vector<ScoreRecord>& candidates) {
+  ScoreRecord best{" ", 0, " ", " "};
+  for (const ScoreRecord& candidate : candidates) {
+    if (candidate.score > best.score) best = candidate;
+  }
+  return best;
+}
+
+void runCoordinator(RunContext& run) {
+  run.console.progress("Performing League Coordinator Functions........", 18, kYellow);
+  if (rankLeague(run)) distributeScores(run);
+  if (run.dayOfMonth() == 4 && fileExists(run.candidateFile)) updateHallOfFame(run);
+  run.console.progress("Tavrel Outbound Complete.............", 18);
+}
+
+}  // namespace tav

@@ -1,0 +1,85 @@
+#pragma once
+// The steps of OUTBOUND and INBOUND, shared between the files that hold them,
+// and the file helpers they all use.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ibbs/exchange_records.h"
+#include "ibbs/ibbs_config.h"
+
+namespace tav {
+
+struct RunContext;
+
+/// The largest file another board may send; a larger one is refused with
+/// Failure 7 "Out of memory" before it is read.
+inline constexpr std::size_t kMaxReceivedFileBytes = 64u << 20;
+
+/// The path of a file in the mailer's incoming files directory.
+std::string incomingPath(const RunContext& run, std::string_view name);
+/// The path of a file in the `ibbs` directory, which is made when missing.
+std::string ibbsPath(const RunContext& run, std::string_view name);
+/// The content of a file another board sent, at most kMaxReceivedFileBytes.
+std::string readReceived(std::string_view path);
+/// The received files <prefix><n><suffix> (n 1..99, written without leading
+/// zeros, names compared case-insensitively) in the incoming directory, as
+/// full paths, highest n first.
+std::vector<std::string> numberedReceived(const RunContext& run, std::string_view prefix,
+                                          std::string_view suffix);
+/// The length of an existing file; failures as readFile.
+std::uintmax_t fileLength(std::string_view path);
+/// The downlink table, each record's code becoming the current downlink code
+/// as the caller walks it; the location code is set first.
+std::vector<Downlink> downlinksAt(RunContext& run, int locationCode);
+/// Writes a file-attach message to a downlink with its own packet status.
+void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
+                  std::string_view attachedFile);
+
+/// A record of the game's score file: in the two header records the third
+/// field is a pay and the fifth a name; in a player record the first field is
+/// the name and the second the month pay.
+struct GameScoreRecord {
+  std::string first;
+  std::int16_t second = 0;
+  std::int16_t third = 0;
+  std::string fifth;
+};
+/// Every record of the game's score file (five fields each); failures as the
+/// record readers.
+std::vector<GameScoreRecord> readGameScores(std::string_view path);
+
+/// The roll-over check and the roll-over of the game's score file, under the
+/// lock the game takes for the same files.
+void rollOverIfNewMonth(RunContext& run);
+/// The roll-over itself (the caller holds the lock).
+void rollOver(RunContext& run);
+
+/// The own players' scores into the outbound score file.
+void writeOwnScores(RunContext& run);
+/// A new month (lasthigh.net present): old copies and candidates dropped,
+/// the board's own candidate written on days 1 and 2.
+void startNewMonth(RunContext& run);
+/// A hub's downlinks' candidates added to its own (days 1 to 3).
+void mergeDownlinkCandidates(RunContext& run);
+/// A hub's downlinks' scores added to its outbound score file.
+void mergeDownlinkScores(RunContext& run);
+/// A member's or regional hub's messages to its hub.
+void sendToHub(RunContext& run);
+
+/// The coordinator's ranking, distribution and hall-of-fame update.
+void runCoordinator(RunContext& run);
+/// Orders the records by score, highest first, equal scores in their order.
+void rankScores(std::vector<ScoreRecord>& records);
+/// The first candidate with the highest score above 0; a blank candidate
+/// with score 0 when there is none.
+ScoreRecord bestCandidate(const std::vector<ScoreRecord>& candidates);
+
+/// INBOUND's bulletins from the sources of the board's role.
+void updateBulletins(RunContext& run);
+/// A hub's forwarding of what it received to its downlinks.
+void runRegionalHub(RunContext& run);
+
+}  // namespace tav

@@ -1,0 +1,112 @@
+// INBOUND's bulletins: the hall of fame and the current league scores, from
+// the files of the board's role. A bulletin is rewritten only when new data
+// came; otherwise the callers keep seeing the last one.
+
+#include <optional>
+
+#include "ibbs/bulletins.h"
+#include "ibbs/console.h"
+#include "ibbs/exchange_steps.h"
+#include "ibbs/run_context.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace tav {
+
+namespace {
+
+enum class Role { kMember, kRegionalHub, kCoordinator };
+
+Role inboundRole(const RunContext& run) {
+  if (!isHub(run)) return Role::kMember;
+  return isCoordinator(run) ? Role::kCoordinator : Role::kRegionalHub;
+}
+
+std::string entriesText(const std::vector<HallOfFameEntry>& entries) {
+  std::string text;
+  for (const HallOfFameEntry& entry : entries) text += hallOfFameEntryText(entry);
+  return text;
+}
+
+std::string recordsText(const std::vector<ScoreRecord>& records) {
+  std::string text;
+  for (const ScoreRecord& record : records) text += scoreRecordText(record);
+  return text;
+}
+
+std::string hallOfFameSource(RunContext& run, Role role) {
+  const std::string received = incomingPath(run, hallOfFameFileName(run.boardCode));
+  if (role == Role::kMember) return received;
+  const std::string copy = run.path(kHallOfFameMaster);
+  if (role == Role::kCoordinator || !fileExists(received)) return copy;
+  run.locationCode = 44;
+  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(received));
+  run.locationCode = 45;
+  replaceFile(ibbsPath(run, "sibbshof.dat"), entriesText(entries));
+  deleteFile(received);
+  return copy;
+}
+
+// The newest received league score file; every older one is deleted.
+std::optional<std::string> chooseLeagueScoreFile(const RunContext& run) {
+  std::optional<std::string> chosen;
+  for (const std::string& path : numberedReceived(run, "TR", run.boardCode + ".DAT")) {
+    if (chosen) {
+      deleteFile(path);
+    } else {
+      chosen = path;
+    }
+  }
+  return chosen;
+}
+
+std::optional<std::string> scoreSource(RunContext& run, Role role) {
+  const std::string copy = run.path(kLeagueScoreList);
+  if (role == Role::kCoordinator) return copy;
+  const std::optional<std::string> chosen = chooseLeagueScoreFile(run);
+  if (role == Role::kMember || !chosen) return role == Role::kMember ? chosen : copy;
+  run.locationCode = 50;
+  const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(*chosen));
+  run.locationCode = 51;
+  replaceFile(ibbsPath(run, "RAVAVAZ.DAT"), recordsText(records));
+  deleteFile(*chosen);
+  return copy;
+}
+
+void writeHallOfFameBulletin(RunContext& run, const std::string& source) {
+  if (!fileExists(source)) return;
+  run.console.progress("Updating Hall of Fame Bulletin..............", 18);
+  run.locationCode = 46;
+  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(source));
+  run.locationCode = 47;
+  replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
+}
+
+void writeScoresBulletin(RunContext& run, const std::optional<std::string>& source) {
+  if (!source || !fileExists(*source)) return;
+  if (fileLength(*source) == 0) {
+    deleteFile(*source);
+    return;
+  }
+  run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
+  run.locationCode = 52;
+  const std::vector<ScoreRecord> records = parseScoreRecords(readFile(*source));
+  run.locationCode = 53;
+  replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
+}
+
+}  // namespace
+
+void updateBulletins(RunContext& run) {
+  const Role role = inboundRole(run);
+  const std::string hallOfFame = hallOfFameSource(run, role);
+  writeHallOfFameBulletin(run, hallOfFame);
+  const std::optional<std::string> scores = scoreSource(run, role);
+  writeScoresBulletin(run, scores);
+  if (role != Role::kMember) return runRegionalHub(run);
+  run.console.progress("Tavrel Inbound Processing Complete...........", 18);
+  deleteFileIfExists(hallOfFame);
+  if (scores) deleteFileIfExists(*scores);
+}
+
+}  // namespace tav

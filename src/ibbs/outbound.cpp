@@ -1,0 +1,106 @@
+// OUTBOUND's own steps: the board's scores, the new month's candidate, the
+// downlinks' candidates and the mail to the hub.
+
+#include <optional>
+
+#include "ibbs/console.h"
+#include "ibbs/exchange_steps.h"
+#include "ibbs/netmail.h"
+#include "ibbs/run_context.h"
+#include "platform/files.h"
+
+namespace tav {
+
+namespace {
+
+std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecord>& records) {
+  std::string text;
+  for (std::size_t i = 2; i < records.size(); ++i) {
+    if (records[i].second <= 0) continue;
+    text += scoreRecordText({records[i].first, records[i].second, run.bbsName, run.config.location});
+  }
+  return text;
+}
+
+// Last month's winner from lasthigh.net as this board's candidate.
+ScoreRecord lastMonthCandidate(RunContext& run) {
+  run.locationCode = 11;
+  const std::vector<GameScoreRecord> records = readGameScores(run.lastHighFile);
+  if (records.empty()) return {"", 0, run.bbsName, run.config.location};
+  return {records.front().fifth, records.front().third, run.bbsName, run.config.location};
+}
+
+std::string candidateText(const std::vector<ScoreRecord>& records) {
+  std::string text;
+  for (const ScoreRecord& record : records) text += scoreRecordText(record);
+  return text;
+}
+
+}  // namespace
+
+void writeOwnScores(RunContext& run) {
+  // The file is always written anew: a leftover of the same name (from 99
+  // runs ago, with a mailer that keeps sent files) would send every player
+  // twice and put its first line among the records.
+  deleteFileIfExists(run.outboundScoreFile);
+  if (!fileExists(run.scoreFile)) return;
+  run.locationCode = 8;
+  const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
+  run.locationCode = 9;
+  const std::string text = ownScoreText(run, records);
+  if (!text.empty()) replaceFile(run.outboundScoreFile, turnsLineText(run.turnsPerDay) + text);
+}
+
+void startNewMonth(RunContext& run) {
+  // lasthigh.net is written by the game's roll-over as well.
+  FileLock lock(run.path(kSharedLockFileName));
+  if (!fileExists(run.lastHighFile)) return;
+  std::optional<ScoreRecord> candidate;
+  if (run.dayOfMonth() < 3) candidate = lastMonthCandidate(run);
+  if (isHub(run)) {
+    for (const Downlink& downlink : downlinksAt(run, 10)) {
+      run.downlinkCode = downlink.code;
+      deleteFileIfExists(run.path(storedCopyName(downlink.code)));
+    }
+  }
+  deleteFileIfExists(run.candidateFile);
+  if (candidate) {
+    run.locationCode = 12;
+    replaceFile(run.candidateFile, scoreRecordText(*candidate));
+  }
+  deleteFileIfExists(run.lastHighFile);
+}
+
+void mergeDownlinkCandidates(RunContext& run) {
+  if (!isHub(run)) return;
+  for (const Downlink& downlink : downlinksAt(run, 13)) {
+    run.downlinkCode = downlink.code;
+    const std::string received = incomingPath(run, candidateName(downlink.code));
+    if (!fileExists(received)) continue;
+    if (run.dayOfMonth() < 4) {
+      run.locationCode = 14;
+      const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received));
+      run.locationCode = 15;
+      if (!records.empty()) appendFile(run.candidateFile, candidateText(records));
+    }
+    deleteFile(received);
+  }
+}
+
+void sendToHub(RunContext& run) {
+  run.console.progress("Preparing Outbound Mail.............", 18);
+  if (fileExists(run.outboundScoreFile)) {
+    if (fileLength(run.outboundScoreFile) == 0) {
+      deleteFile(run.outboundScoreFile);
+    } else {
+      writeNetmail(run, "TAVREL IBBS", run.hubAddress, run.config.packetStatus,
+                   run.outboundScoreFile);
+    }
+  }
+  if (run.dayOfMonth() < 4 && fileExists(run.candidateFile)) {
+    writeNetmail(run, "Tavrel HOF Data", run.hubAddress, run.config.packetStatus,
+                 run.candidateFile);
+  }
+}
+
+}  // namespace tav
