@@ -1,1 +1,63 @@
 #include "door/helpers.h"
+
+#include "platform/files.h"
+
+namespace tav {
+namespace {
+
+// Kept from doorSetProgramPath on; resolved once so a later change of the
+// current directory cannot move it.
+std::string& programDir() {
+  static std::string dir;
+  return dir;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+bool FEXIST(std::string_view name) {
+  try {
+    return fileExists(name);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string doorProperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerAscii(c);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const bool wordStart = i == 0 || out[i - 1] == '\'' || out[i - 1] == ' ' ||
+                           out[i - 1] == '-' || out[i - 1] == '.';
+    if (wordStart) out[i] = upperAscii(out[i]);
+  }
+  return out;
+}
+
+std::string doorNumText(std::int16_t n) { return std::to_string(n); }
+
+std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter) {
+  std::vector<std::string> words;
+  if (count <= 0) return words;
+  std::size_t pos = 0;
+  for (auto found = text.find(delimiter, pos);
+       found != std::string_view::npos && static_cast<int>(words.size()) < count;
+       found = text.find(delimiter, pos)) {
+    words.emplace_back(text.substr(pos, found - pos));
+    pos = found + 1;
+  }
+  if (static_cast<int>(words.size()) < count && pos < text.size())
+    words.emplace_back(text.substr(pos));
+  return words;
+}
+
+void doorSetProgramPath(const char* argv0) { programDir() = programDirectory(argv0); }
+
+std::string doorProgramDir() {
+  if (programDir().empty()) programDir() = programDirectory(nullptr);
+  return programDir();
+}
+
+}  // namespace tav

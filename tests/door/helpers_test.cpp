@@ -1,0 +1,87 @@
+#include "door/helpers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(HelpersTest, ProperCase) {
+  struct Case {
+    const char* in;
+    const char* out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"o'brien-smith", "O'Brien-Smith", "apostrophe and hyphen start words"},
+      {"JOHN Q. PUBLIC", "John Q. Public", "upper case is lowered first"},
+      {"st.louis", "St.Louis", "a full stop starts a word"},
+      {"", "", "empty stays empty"},
+      {"  two", "  Two", "leading blanks"},
+      {"\x8e" "bc", "\x8e" "bc", "bytes above 127 are left alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(doorProperCase(c.in), c.out);
+  }
+}
+
+TEST(HelpersTest, NumText) {
+  EXPECT_EQ(doorNumText(0), "0");
+  EXPECT_EQ(doorNumText(45), "45");
+  EXPECT_EQ(doorNumText(-32768), "-32768");
+  EXPECT_EQ(doorNumText(32767), "32767");
+}
+
+TEST(HelpersTest, Split) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    int count;
+    Words words;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"DOOR 2400 1", 3, {"DOOR", "2400", "1"}, "the remainder is the last word"},
+      {"DOOR 2400 1 extra", 3, {"DOOR", "2400", "1"}, "no more than count words"},
+      {"A  B", 3, {"A", "", "B"}, "two delimiters give an empty word"},
+      {"A B ", 3, {"A", "B"}, "an empty remainder is no word"},
+      {"", 3, {}, "empty text"},
+      {"ONE", 3, {"ONE"}, "no delimiter"},
+      {"A B", 0, {}, "count zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(doorSplit(c.text, c.count, ' '), c.words);
+  }
+}
+
+TEST(HelpersTest, FexistMeansARegularFile) {
+  std::string pattern = (fs::temp_directory_path() / "tavhelp-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern + "/";
+  std::ofstream(dir + "Door.Sys") << "x";
+  fs::create_directories(dir + "sub");
+  EXPECT_TRUE(FEXIST(dir + "DOOR.SYS"));
+  EXPECT_TRUE(FEXIST(dir + "door.sys"));
+  EXPECT_FALSE(FEXIST(dir + "SUB"));
+  EXPECT_FALSE(FEXIST(dir + "missing"));
+  EXPECT_FALSE(FEXIST(""));
+  fs::remove_all(dir);
+}
+
+TEST(HelpersTest, ProgramDirIsAbsoluteWithASlash) {
+  doorSetProgramPath("/srv/bbs/doors/tavrel");
+  EXPECT_EQ(doorProgramDir(), "/srv/bbs/doors/");
+  doorSetProgramPath("tavrel");  // found through the search path
+  const std::string own = doorProgramDir();
+  EXPECT_TRUE(fs::exists(own + "door_helpers_test")) << own;
+}
+
+}  // namespace
+}  // namespace tav
