@@ -1,0 +1,61 @@
+// Putting a real call together.
+
+#include "door/real_platform.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "door/line/line.h"
+#include "door/terminal_sysop.h"
+
+namespace tav {
+
+namespace {
+
+bool sameDevice(int a, int b) {
+  struct stat x {}, y {};
+  return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && S_ISCHR(x.st_mode) && S_ISCHR(y.st_mode) &&
+         x.st_rdev == y.st_rdev;
+}
+
+// The terminal is the sysop's only when the caller is not on it: stdio is
+// the terminal's own input and output, and a tty line may be the very
+// terminal the door runs at.
+std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
+  if (line && std::string_view(line->transportName()) == "stdio") return nullptr;
+  if (line && line->pollFd() >= 0 && sameDevice(line->pollFd(), STDIN_FILENO)) return nullptr;
+  return openSysopTerminal(STDIN_FILENO, STDOUT_FILENO);
+}
+
+// Input already taken from a descriptor would not wake poll(2): look first.
+void waitForEither(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice) {
+  if (line && line->bytesWaiting() > 0) return;
+  if (sysop && sysop->keyWaiting()) return;
+  pollfd fds[2];
+  nfds_t count = 0;
+  for (int fd : {line ? line->pollFd() : -1, sysop ? sysop->pollFd() : -1})
+    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  const auto ms = slice.count() <= 0 ? 0 : static_cast<int>((slice.count() + 999) / 1000);
+  // Interrupted by a signal: back to the runtime, which looks at the carrier.
+  ::poll(count ? fds : nullptr, count, ms);
+}
+
+}  // namespace
+
+DoorPlatform makeRealPlatform(const DoorContext& context) {
+  static RealClock clock;
+  DoorPlatform platform;
+  platform.clock = &clock;
+  platform.line = openLineFor(context);
+  platform.sysop = sysopTerminalFor(platform.line.get());
+  platform.waitForInput = [line = platform.line.get(),
+                           sysop = platform.sysop.get()](std::chrono::microseconds slice) {
+    waitForEither(line, sysop, slice);
+  };
+  return platform;
+}
+
+}  // namespace tav

@@ -1,0 +1,250 @@
+// The sysop's terminal. While the door runs it is in raw mode on the
+// alternate screen; whatever ends the door (a return to the board, exit, or
+// a fatal signal) puts it back as it was found.
+
+#include "door/terminal_sysop.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "door/emulator.h"
+
+namespace tav {
+
+namespace {
+
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// How long the rest of a key sequence may take to follow its ESC.
+constexpr int kSequenceGapMs = 25;
+
+// What the signal handlers need to put the terminal back: plain data, as a
+// handler may use nothing else.
+struct SignalRestore {
+  volatile std::sig_atomic_t active = 0;
+  volatile std::sig_atomic_t continued = 0;
+  int inFd = -1, outFd = -1;
+  termios saved{}, raw{};
+} restoreState;
+
+void putBack() {
+  if (!restoreState.active) return;
+  ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.saved);
+  [[maybe_unused]] auto n = ::write(restoreState.outFd, kLeaveScreen.data(), kLeaveScreen.size());
+}
+
+void onFatalSignal(int signal) {
+  putBack();
+  restoreState.active = 0;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Stopped and continued from outside: the shell that continued us changed
+// the terminal back to cooked mode.
+void onContinue(int) {
+  if (!restoreState.active) return;
+  ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.raw);
+  restoreState.continued = 1;
+}
+
+// Only signals that would kill the door as it stands: one the board ignores
+// (nohup) or a line already watches (SIGHUP) stays as it is.
+void installSignalHandlers() {
+  for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+  struct sigaction action {};
+  action.sa_handler = onContinue;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
+// A screen no real frame equals, so the first frame after it sends every cell.
+Screen unknownScreen() {
+  Screen screen;
+  screen.cells.fill(Cell{0, 0xff});
+  screen.cursorRow = 1;
+  return screen;
+}
+
+// Runs the shell in a child on the terminal and waits for it, with the
+// keyboard's signals ignored here as system(3) does.
+void runChildShell(int inFd, int outFd) {
+  const char* shell = std::getenv("SHELL");
+  if (!shell || !*shell) shell = "/bin/sh";
+  struct sigaction ignore {}, oldInt {}, oldQuit {}, oldStop {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  sigaction(SIGTSTP, &ignore, &oldStop);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGHUP}) std::signal(signal, SIG_DFL);
+    ::dup2(inFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(outFd, 2);
+    ::execl(shell, shell, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child > 0) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  sigaction(SIGTSTP, &oldStop, nullptr);
+}
+
+// A shell with job control may leave its own process group in front.
+void takeForeground(int fd) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  ::tcsetpgrp(fd, ::getpgrp());
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
+}  // namespace
+
+TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved)
+    : in_(inFd), out_(outFd), saved_(saved), last_(unknownScreen()) {
+  restoreState.inFd = in_;
+  restoreState.outFd = out_;
+  restoreState.saved = saved_;
+  enterRaw();
+  restoreState.active = 1;
+  installSignalHandlers();
+  writeAll(kEnterScreen);
+}
+
+TerminalSysop::~TerminalSysop() { restore(); }
+
+void TerminalSysop::enterRaw() {
+  termios raw = saved_;
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  restoreState.raw = raw;
+  ::tcsetattr(in_, TCSANOW, &raw);
+}
+
+void TerminalSysop::restore() {
+  if (!active_) return;
+  active_ = false;
+  restoreState.active = 0;
+  writeAll(kLeaveScreen);
+  ::tcsetattr(in_, TCSANOW, &saved_);
+}
+
+void TerminalSysop::writeAll(std::string_view bytes) {
+  while (!bytes.empty() && !dead_) {
+    const ssize_t n = ::write(out_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{out_, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) <= 0) dead_ = true;
+    } else {
+      dead_ = true;  // the terminal is gone; the door goes on without it
+    }
+  }
+}
+
+void TerminalSysop::fill() {
+  char chunk[kPendingBound];
+  while (!dead_ && pending_.size() < kPendingBound) {
+    pollfd p{in_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t n = ::read(in_, chunk, kPendingBound - pending_.size());
+    if (n > 0)
+      pending_.append(chunk, static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+      dead_ = true;
+  }
+}
+
+void TerminalSysop::decodePending() {
+  while (!pending_.empty() && keys_.size() < kKeyBound) {
+    DecodedKey decoded = decodeLocalKey(pending_, false);
+    if (decoded.consumed == 0) {
+      // Escape alone, or the start of a longer key: give the rest a moment.
+      pollfd p{in_, POLLIN, 0};
+      if (!dead_ && ::poll(&p, 1, kSequenceGapMs) > 0) fill();
+      decoded = decodeLocalKey(pending_, true);
+    }
+    pending_.erase(0, decoded.consumed);
+    if (!decoded.key.key.empty()) keys_.push_back(std::move(decoded.key));
+  }
+}
+
+bool TerminalSysop::keyWaiting() {
+  if (!active_) return false;
+  fill();
+  decodePending();
+  return !keys_.empty();
+}
+
+LocalKey TerminalSysop::readKey() {
+  if (!keyWaiting()) return {};
+  LocalKey key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalSysop::present(const Screen& screen) {
+  if (!active_) return;
+  if (restoreState.continued) {
+    restoreState.continued = 0;
+    fullRedraw_ = true;
+  }
+  if (fullRedraw_) {
+    last_ = unknownScreen();
+    writeAll("\x1b[0m\x1b[H\x1b[2J");
+    fullRedraw_ = false;
+  }
+  if (screen == last_) return;
+  writeAll(renderScreenDiff(last_, screen));
+  last_ = screen;
+}
+
+void TerminalSysop::runShell() {
+  if (!active_) return;
+  writeAll("\x1b[0m\r\n");
+  ::tcsetattr(in_, TCSANOW, &saved_);
+  runChildShell(in_, out_);
+  takeForeground(in_);
+  enterRaw();
+  // What the sysop typed belonged to the shell; the screen is the shell's.
+  ::tcflush(in_, TCIFLUSH);
+  pending_.clear();
+  keys_.clear();
+  fullRedraw_ = true;
+}
+
+int TerminalSysop::pollFd() const { return active_ && !dead_ ? in_ : -1; }
+
+std::unique_ptr<SysopTerminal> openSysopTerminal(int inFd, int outFd) {
+  termios saved{};
+  if (!::isatty(inFd) || !::isatty(outFd) || ::tcgetattr(inFd, &saved) != 0) return nullptr;
+  return std::make_unique<TerminalSysop>(inFd, outFd, saved);
+}
+
+}  // namespace tav

@@ -1,0 +1,75 @@
+#pragma once
+// The sysop's terminal on Linux: the terminal the door was started from, in
+// raw mode while the door runs. Its keys are decoded into the door's key
+// texts (what the BIOS keyboard gave the original), its screen shows the
+// local screen, and the sysop's shell runs on it.
+
+#include <termios.h>
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "door/screen.h"
+#include "door/sysop_terminal.h"
+
+namespace tav {
+
+struct DecodedKey {
+  std::size_t consumed = 0;  // bytes used; 0: the bytes may begin a longer key
+  LocalKey key;              // empty with consumed > 0: bytes that are no key
+};
+
+/// Decodes the first key of what a terminal sent: xterm, VT and Linux
+/// console sequences for F1-F12, the cursor keys, Home, End, Insert, Delete,
+/// PgUp and PgDn become NUL plus the BIOS scan code; ESC plus a letter, a
+/// digit, "-" or "=" becomes that Alt key (alt set, its scan code); DEL
+/// becomes backspace; UTF-8 becomes its CP437 byte (dropped when CP437 has
+/// none). With `final` false an incomplete sequence waits for more bytes
+/// (consumed 0); with `final` true it is read as far as it goes.
+DecodedKey decodeLocalKey(std::string_view bytes, bool final);
+
+class TerminalSysop : public SysopTerminal {
+ public:
+  /// Bytes read from the terminal and not yet decoded.
+  static constexpr std::size_t kPendingBound = 256;
+  /// Decoded keys kept before the door reads them.
+  static constexpr std::size_t kKeyBound = 64;
+
+  /// Takes over the terminal on `inFd`/`outFd`: raw mode, the alternate
+  /// screen, and signal handlers that put it back if the door is killed.
+  TerminalSysop(int inFd, int outFd, const termios& saved);
+  ~TerminalSysop() override;
+  TerminalSysop(const TerminalSysop&) = delete;
+  TerminalSysop& operator=(const TerminalSysop&) = delete;
+
+  bool keyWaiting() override;
+  LocalKey readKey() override;
+  void present(const Screen& screen) override;
+  void runShell() override;
+  void restore() override;
+  int pollFd() const override;
+
+ private:
+  void enterRaw();
+  void fill();
+  void decodePending();
+  void writeAll(std::string_view bytes);
+
+  int in_, out_;
+  termios saved_;
+  bool active_ = true;
+  bool dead_ = false;
+  bool fullRedraw_ = true;
+  std::string pending_;
+  std::deque<LocalKey> keys_;
+  Screen last_;
+};
+
+/// The sysop's terminal on `inFd`/`outFd` when both are a terminal; nullptr
+/// otherwise.
+std::unique_ptr<SysopTerminal> openSysopTerminal(int inFd, int outFd);
+
+}  // namespace tav
