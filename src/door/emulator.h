@@ -4,6 +4,7 @@
 // AVATAR/0 and AVATAR/0+), drawing into the local Screen. Pure: no I/O, no
 // clock. The status rows below the window are never touched by it.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,9 +16,10 @@ namespace tav {
 class Emulator {
  public:
   /// Attribute 7, parser idle, window columns 1-80 and rows 1..windowRows,
-  /// cursor home; `avatarCodes` is option 19.
+  /// cursor home; `avatarCodes` is option 19. windowRows is held to 1..25.
   void reset(int windowRows, bool avatarCodes);
-  /// Interprets one byte.
+  /// Interprets one byte. Any byte sequence is accepted; the cursor never
+  /// leaves the window.
   void feed(std::uint8_t byte);
   void feed(std::string_view bytes);
 
@@ -26,13 +28,84 @@ class Emulator {
   int row() const;
   int column() const;
   std::uint8_t attribute() const;
+  /// Moves the cursor, held inside the window.
   void setCursor(int row, int column);
   /// Clears the window in the current attribute and homes the cursor.
   void clearWindow();
+  /// The last row of the window; the rows below it are the status area.
+  int windowBottom() const { return bottom_; }
+  /// Scrolls the window up one line; the new bottom line is blank in the
+  /// current attribute.
+  void scrollWindowUp();
 
  private:
-  // The parser, window, AVATAR and music state (owned by emulator.cpp).
+  enum class Parser : std::uint8_t { normal, escape, sequence };
+  enum class Music : std::uint8_t { none, afterM, collecting };
+  enum class AvatarCommand : std::uint8_t {
+    none, repeat, setAttribute, moveTo, scrollUp, scrollDown, clearArea, fillArea,
+    patternLength, patternText, patternCount,
+  };
+  static constexpr int kMaxParameters = 10;
+  static constexpr int kMaxAvatarBytes = 255;
+  static constexpr int kMaxMusicText = 1024;
+  static constexpr int kMaxPatternDepth = 4;
+  static constexpr long kPatternBudget = 64 * 1024;
+
+  // emulator.cpp: the normal characters, the cursor and the window.
+  void normalByte(std::uint8_t byte);
+  void escapeByte(std::uint8_t byte);
+  void sequenceByte(std::uint8_t byte);
+  void putCharacter(std::uint8_t character, bool honourInsert);
+  void lineFeed();
+  void backspace();
+  void tab();
+  void clampCursor();
+  void blankToRightEdge();
+  Area window() const { return {top_, left_, bottom_, right_}; }
+  Area areaFromCursor(int lines, int columns) const;
+
+  // emulator_csi.cpp: ESC [ sequences and ANSI music.
+  void startSequence();
+  void csiByte(std::uint8_t byte);
+  void csiDigit(std::uint8_t byte);
+  void storeParameter();
+  void moveTo(int row, int column);
+  void applyColours();
+  void applyColour(int value);
+  void musicByte(std::uint8_t byte);
+
+  // emulator_avatar.cpp: ^V commands, ^Y repeat and the pattern repeat.
+  void startAvatar(AvatarCommand command, int bytes);
+  void avatarCommandByte(std::uint8_t byte);
+  void avatarParameterByte(std::uint8_t byte);
+  void runAvatarCommand();
+  void avatarScroll(int direction);
+  void insertCell();
+  void deleteCell();
+  void repeatCharacter(std::uint8_t character, int count);
+  void expandPattern(int count);
+
   Screen screen_;
+  int top_ = 1, left_ = 1, bottom_ = 23, right_ = kScreenColumns;
+  int savedRow_ = 1, savedColumn_ = 1;
+  std::uint8_t attribute_ = 7;
+  bool avatarCodes_ = false;
+  bool insertMode_ = false;
+  Parser parser_ = Parser::normal;
+  int number_ = 0;
+  bool numberSeen_ = false;
+  std::array<int, kMaxParameters> parameters_{};
+  int parameterCount_ = 0;
+  Music music_ = Music::none;
+  int musicLength_ = 0;
+  int avatarCount_ = 0;  // -1: a command byte is due; n > 0: bytes still wanted
+  AvatarCommand avatarCommand_ = AvatarCommand::none;
+  std::array<std::uint8_t, kMaxAvatarBytes> avatarBytes_{};
+  int avatarLength_ = 0;
+  std::array<std::uint8_t, kMaxAvatarBytes> pattern_{};
+  int patternLength_ = 0;
+  int patternDepth_ = 0;
+  long patternBudget_ = 0;
 };
 
 /// The bytes that turn the terminal showing `last` into one showing `next`:

@@ -30,4 +30,18 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 };
 
+/// A rectangle of cells, 1-based and inclusive, as the video BIOS scrolls it.
+struct Area {
+  int top = 1, left = 1, bottom = kScreenRows, right = kScreenColumns;
+};
+
+/// `area` cut to the screen; empty (bottom < top or right < left) stays empty.
+Area clipToScreen(Area area);
+/// Gives every cell of the area (clipped to the screen) the value `cell`.
+void fillArea(Screen& screen, Area area, Cell cell);
+/// Moves the area's rows up by `lines` (down when negative); the rows that
+/// come in are blanks in `attribute`. |lines| >= the area's height clears it,
+/// as the BIOS scroll does with a count of 0.
+void scrollArea(Screen& screen, Area area, int lines, std::uint8_t attribute);
+
 }  // namespace tav

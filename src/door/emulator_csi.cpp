@@ -1,0 +1,143 @@
+// ESC [ sequences: cursor movement, erase, colour, save and restore, and the
+// ANSI music that BBS screens embed (read and thrown away: the local screen
+// makes no sound).
+
+#include <algorithm>
+
+#include "door/emulator.h"
+
+namespace tav {
+
+namespace {
+
+enum class Csi : std::uint8_t {
+  handBack, digit, separator, position, up, down, forward, back, colour, erase, eraseLine,
+  save, restore, ignore, music,
+};
+
+constexpr std::array<Csi, 256> kCsi = [] {
+  std::array<Csi, 256> table{};
+  table.fill(Csi::handBack);
+  for (int digit = '0'; digit <= '9'; ++digit) table[digit] = Csi::digit;
+  table[';'] = Csi::separator;
+  table['H'] = table['f'] = Csi::position;
+  table['A'] = Csi::up;
+  table['B'] = Csi::down;
+  table['C'] = Csi::forward;
+  table['D'] = Csi::back;
+  table['m'] = Csi::colour;
+  table['J'] = Csi::erase;
+  table['K'] = Csi::eraseLine;
+  table['s'] = Csi::save;
+  table['u'] = Csi::restore;
+  table['n'] = Csi::ignore;
+  table['M'] = Csi::music;
+  return table;
+}();
+
+// ANSI colour numbers to PC colours (the map is its own inverse).
+constexpr std::array<std::uint8_t, 8> kAnsiToPc{0, 4, 2, 6, 1, 5, 3, 7};
+
+// A sequence that ends takes effect with the stored parameters; one that
+// fails hands its byte back as an ordinary character.
+constexpr bool endsSequence(Csi action) {
+  return action != Csi::digit && action != Csi::separator && action != Csi::music &&
+         action != Csi::handBack;
+}
+
+}  // namespace
+
+void Emulator::startSequence() {
+  parser_ = Parser::sequence;
+  music_ = Music::none;
+  number_ = 0;
+  numberSeen_ = false;
+  parameterCount_ = 0;
+  parameters_.fill(1);
+}
+
+void Emulator::csiByte(std::uint8_t byte) {
+  const Csi action = kCsi[byte];
+  if (action == Csi::digit) return csiDigit(byte);
+  if (action == Csi::handBack) {
+    parser_ = Parser::normal;
+    return normalByte(byte);
+  }
+  storeParameter();
+  if (endsSequence(action)) parser_ = Parser::normal;
+  // For H, f, A, B, C and D a parameter of 0 means 1.
+  const int p1 = std::max(parameters_[0], 1), p2 = std::max(parameters_[1], 1);
+  int& row = screen_.cursorRow;
+  int& column = screen_.cursorColumn;
+  switch (action) {
+    case Csi::position: return moveTo(p1 + top_ - 1, p2 + left_ - 1);
+    case Csi::up: row = std::max(row - p1, top_); return;
+    case Csi::down: row = std::min(row + p1, bottom_); return;
+    case Csi::forward: column = std::min(column + p1, right_); return;
+    case Csi::back: column = std::max(column - p1, left_); return;
+    case Csi::colour: return applyColours();
+    case Csi::erase: return clearWindow();
+    case Csi::eraseLine: return blankToRightEdge();
+    case Csi::save: savedRow_ = row, savedColumn_ = column; return;
+    case Csi::restore: row = savedRow_, column = savedColumn_; return clampCursor();
+    case Csi::music:
+      music_ = Music::afterM;
+      musicLength_ = 0;
+      return;
+    default: return;
+  }
+}
+
+// Numbers stop growing past 198: the next digit ends the sequence and shows.
+void Emulator::csiDigit(std::uint8_t byte) {
+  if (number_ > 198) {
+    parser_ = Parser::normal;
+    return normalByte(byte);
+  }
+  number_ = number_ * 10 + (byte - '0');
+  numberSeen_ = true;
+}
+
+// An empty parameter is not stored, so "[;10H" means row 10.
+void Emulator::storeParameter() {
+  if (parameterCount_ < kMaxParameters && numberSeen_) parameters_[parameterCount_++] = number_;
+  number_ = 0;
+  numberSeen_ = false;
+}
+
+void Emulator::moveTo(int row, int column) {
+  screen_.cursorRow = row;
+  screen_.cursorColumn = column;
+  clampCursor();
+}
+
+void Emulator::applyColours() {
+  if (parameterCount_ == 0) return applyColour(0);
+  for (int i = 0; i < parameterCount_; ++i) applyColour(parameters_[i]);
+}
+
+void Emulator::applyColour(int value) {
+  const int a = attribute_;
+  if (value == 0) attribute_ = 7;
+  else if (value == 1) attribute_ = a | 0x08;
+  else if (value == 5) attribute_ = a | 0x80;
+  else if (value == 7) attribute_ = (a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7);
+  else if (value >= 30 && value <= 37) attribute_ = (a & 0xF8) | kAnsiToPc[value - 30];
+  else if (value >= 40 && value <= 47) attribute_ = (a & 0x8F) | (kAnsiToPc[value - 40] << 4);
+}
+
+// ESC [ M F <music> ^N. A music text that never ends gives up after a bound,
+// so a lost ^N cannot blank the sysop's screen for the rest of the call.
+void Emulator::musicByte(std::uint8_t byte) {
+  if (music_ == Music::afterM && byte == 'F') {
+    music_ = Music::collecting;
+    return;
+  }
+  const bool swallowed = music_ == Music::collecting && byte != 27;
+  if (swallowed && byte != 14 && ++musicLength_ <= kMaxMusicText) return;
+  music_ = Music::none;
+  parser_ = Parser::normal;
+  if (!swallowed || byte != 14) normalByte(byte);
+}
+
+}  // namespace tav
