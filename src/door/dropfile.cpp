@@ -1,0 +1,254 @@
+// The drop file the board wrote for this call, in any of the layouts the
+// door knows, read into the door context.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/context.h"
+#include "door/helpers.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+
+namespace tav {
+
+DoorContext doorContext;
+
+namespace {
+
+// A drop file is a few hundred bytes; anything past the first 64 KiB is
+// junk, and a line longer than a DOS line could be is cut there.
+constexpr std::size_t kMostBytesRead = 64 * 1024;
+constexpr std::size_t kLongestLine = 255;
+constexpr std::size_t kPcboardBlock = 127;
+const char* const kPastEnd = "Input past end of file";
+
+enum DropFileType {
+  kDorinfo = 1, kDoorSys, kInfoBbs, kCallinfo, kSfdoors, kChainTxt, kPcboard, kDobbs, kDoor32,
+};
+
+// The lines of a text drop file, LF or CR LF (or a lone CR) ending each.
+// Asking for a line the board left out is the end-of-file failure.
+class DropLines {
+ public:
+  explicit DropLines(std::string_view content) {
+    const auto dosEnd = content.find('\x1a');
+    content = content.substr(0, dosEnd);
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+      std::size_t end = pos;
+      while (end < content.size() && content[end] != '\r' && content[end] != '\n') ++end;
+      lines_.emplace_back(content.substr(pos, std::min(end - pos, kLongestLine)));
+      if (end < content.size() && content[end] == '\r') ++end;
+      if (end < content.size() && content[end] == '\n') ++end;
+      pos = end;
+    }
+  }
+  /// Line n, counted from 1.
+  const std::string& operator[](std::size_t n) const {
+    if (n == 0 || n > lines_.size()) throw DropFileFailure(kPastEnd);
+    return lines_[n - 1];
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+std::string trimmedRight(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string lastCharacter(const std::string& text) { return text.empty() ? "" : text.substr(text.size() - 1); }
+
+// The numeric value of a text as the board's numbers are read: blanks, sign,
+// digits, a fraction rounded half to even; no digits gives 0. Held in 32 bits.
+std::int32_t numberOf(std::string_view text) {
+  const std::string t = trimmed(text);
+  const double value = std::nearbyint(std::strtod(t.c_str(), nullptr));
+  if (!(value > -2147483648.0)) return t.empty() || value != value ? 0 : INT32_MIN;
+  return value < 2147483647.0 ? static_cast<std::int32_t>(value) : INT32_MAX;
+}
+
+int typeForPath(const std::string& upper) {
+  int type = -1;
+  const auto has = [&](const char* part) { return upper.find(part) != std::string::npos; };
+  if (has("DORINFO")) type = kDorinfo;
+  if (has("DOOR.SYS")) type = kDoorSys;
+  if (has("DOOR32.SYS")) type = kDoor32;
+  if (upper.size() >= 8 && upper.ends_with("INFO.BBS")) type = kInfoBbs;
+  if (has("CALLINF")) type = kCallinfo;
+  if (has("SF") && has(".DAT")) type = kSfdoors;
+  if (has("CHAIN.TXT")) type = kChainTxt;
+  if (has("PCBOARD")) type = kPcboard;
+  if (has("DOBBS.BAT")) type = kDobbs;
+  return type;
+}
+
+void readDorinfo(const DropLines& line, DoorContext& c) {
+  c.bbsName = line[1];
+  c.portNumber = lastCharacter(line[4]);
+  c.baudText = line[5];
+  c.callerName = line[7] + " " + line[8];
+  c.graphicsFlag = line[10];
+  c.securityLevel = line[11];
+  c.minutesLeft = line[12];
+}
+
+void readDoorSys(const DropLines& line, DoorContext& c) {
+  c.portNumber = line[1].size() >= 4 ? line[1].substr(3, 1) : "";
+  c.baudText = line[2] + " Baud";
+  c.callerName = line[10];
+  c.securityLevel = line[15];
+  c.minutesLeft = line[19];
+  c.graphicsFlag = line[20] == "GR" || line[20] == "RIP" ? "1" : "";
+}
+
+void readInfoBbs(const DropLines& line, DoorContext& c) {
+  c.callerName = line[1];
+  c.baudText = line[2];
+  c.portNumber = line[3];
+  c.securityLevel = line[4];
+  if (line[5] == "TRUE") c.portNumber = "0";
+  c.minutesLeft = line[7];
+  c.graphicsFlag = line[8] == "TRUE" ? "1" : "";
+}
+
+void readCallinfo(const DropLines& line, DoorContext& c) {
+  c.callerName = line[1];
+  const std::string code = std::to_string(numberOf(line[2]));
+  const char* const speeds[] = {"300 Baud", "1200 Baud", "9600 Baud", "2400 Baud"};
+  const bool known = code.size() == 1 && code[0] >= '1' && code[0] <= '4';
+  c.baudText = known ? speeds[code[0] - '1'] : code;
+  c.minutesLeft = line[5];
+  c.graphicsFlag = line[6] == "MONO" ? "" : "1";
+  c.portNumber = lastCharacter(line[29]);
+  if (line[28] == "LOCAL") c.portNumber = "0";
+}
+
+void readSfdoors(const DropLines& line, DoorContext& c) {
+  c.callerName = line[2];
+  c.baudText = line[5] + " Baud";
+  c.portNumber = line[6];
+  c.minutesLeft = line[7];
+  c.graphicsFlag = line[10] == "TRUE" ? "1" : "";
+}
+
+void readChainTxt(const DropLines& line, DoorContext& c) {
+  c.callerAlias = line[2];
+  c.callerName = line[3];
+  c.securityLevel = line[11];
+  c.graphicsFlag = line[14];
+  const std::int32_t minutes = numberOf(line[16]) / 60;
+  c.minutesLeft = (minutes >= 0 ? " " : "") + std::to_string(minutes);
+  c.baudText = line[20];
+  c.portNumber = line[21];
+}
+
+void readDobbs(const DropLines& line, DoorContext& c) {
+  const std::vector<std::string> words = doorSplit(line[1], 3, ' ');
+  c.baudText = words.size() >= 2 ? words[1] : "";
+  c.portNumber = words.size() >= 3 ? words[2] : "";
+  c.callerName = "Unknown";
+  c.callerLocation = "";
+  c.graphicsFlag = "1";
+  c.minutesLeft = "180";
+  c.securityLevel = "32768";
+}
+
+void readDoor32(const DropLines& line, DoorContext& c) {
+  c.commType = numberOf(line[1]);
+  c.commHandle = numberOf(line[2]);
+  c.portNumber = c.commType == 0 ? "0" : "1";
+  c.baudText = trimmed(line[3]) + " Baud";
+  c.callerName = line[6];
+  c.callerAlias = line[7];
+  c.securityLevel = trimmed(line[8]);
+  c.minutesLeft = trimmed(line[9]);
+  // RIP and MaxGraphics terminals understand ANSI; AVATAR is level 2.
+  const std::int32_t emulation = numberOf(line[10]);
+  c.graphicsFlag = emulation == 1 || emulation == 3 || emulation == 4 ? "1"
+                   : emulation == 2                                   ? "2"
+                                                                      : "";
+}
+
+void readPcboard(std::string_view block, DoorContext& c) {
+  if (block.size() < kPcboardBlock) throw DropFileFailure(kPastEnd);
+  const auto field = [&](std::size_t position, std::size_t length) {
+    return std::string(block.substr(position - 1, length));
+  };
+  c.graphicsFlag = field(12, 1) == "Y" ? "1" : "";
+  c.baudText = trimmedRight(field(19, 5));
+  c.callerName = trimmedRight(field(85, 25));
+  c.minutesLeft = doorNumText(static_cast<std::int16_t>(static_cast<unsigned char>(block[109])));
+  c.portNumber = field(126, 1);
+}
+
+void readTextLayout(int type, const DropLines& lines, DoorContext& c) {
+  switch (type) {
+    case kDorinfo: return readDorinfo(lines, c);
+    case kDoorSys: return readDoorSys(lines, c);
+    case kInfoBbs: return readInfoBbs(lines, c);
+    case kCallinfo: return readCallinfo(lines, c);
+    case kSfdoors: return readSfdoors(lines, c);
+    case kChainTxt: return readChainTxt(lines, c);
+    case kDobbs: return readDobbs(lines, c);
+    case kDoor32: return readDoor32(lines, c);
+    default: return;
+  }
+}
+
+// The fields a drop file does not name start empty, unlike local play.
+DoorContext emptyContext() {
+  DoorContext c;
+  c.callerName = c.callerLocation = c.baudText = c.portNumber = "";
+  c.graphicsFlag = c.minutesLeft = c.securityLevel = "";
+  return c;
+}
+
+}  // namespace
+
+void readDropFile(std::string_view commandTail) {
+  const std::string path = trimmed(commandTail);
+  if (path.empty()) {
+    doorContext = DoorContext{};
+    return;
+  }
+  DoorContext c = emptyContext();
+  c.dropFilePath = upperCase(path);
+  c.dropFileType = -1;
+  const std::string notFound =
+      "ERROR: " + c.dropFilePath + " not found or BBS type not recognized.";
+  // The upper-cased path only picks the layout; the file is opened under the
+  // name the board gave, matched case-insensitively.
+  if (!FEXIST(path)) throw DropFileFailure(notFound);
+  c.dropFileType = typeForPath(c.dropFilePath);
+  if (c.dropFileType < 1) throw DropFileFailure(notFound);
+  std::string content;
+  try {
+    content = readFileHead(path, c.dropFileType == kPcboard ? kPcboardBlock : kMostBytesRead);
+  } catch (const Failure&) {
+    throw DropFileFailure(notFound);
+  }
+  if (c.dropFileType == kPcboard) readPcboard(content, c);
+  else readTextLayout(c.dropFileType, DropLines(content), c);
+  c.dropFileRead = true;
+  doorContext = c;
+}
+
+}  // namespace tav
