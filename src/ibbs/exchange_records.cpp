@@ -50,6 +50,8 @@ std::vector<std::string_view> recordLines(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) {
     throw Failure(kBinaryFileError, "a NUL byte: not a text file");
   }
+  // DOS editors left a Ctrl-Z after the last line; the content ends there.
+  bytes = bytes.substr(0, bytes.find('\x1a'));
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
