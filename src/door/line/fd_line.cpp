@@ -82,7 +82,7 @@ void FdLine::pull() {
 }
 
 int FdLine::bytesWaiting() {
-  pull();
+  if (buffered() == 0) pull();
   return static_cast<int>(buffered());
 }
 

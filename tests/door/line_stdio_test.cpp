@@ -1,0 +1,125 @@
+// The stdio line over real pipes: the test is the board's side, typing on
+// the door's input and reading its output.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "door/line/fd_line.h"
+#include "door/line/line_signals.h"
+#include "door/line/transports.h"
+#include "line_fds.h"
+
+namespace tav {
+namespace {
+
+using testing::nothingToRead;
+using testing::readBytes;
+using testing::receive;
+using testing::writeBytes;
+
+class StdioLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    watchLineSignals();
+    ASSERT_EQ(::pipe(toDoor_), 0);
+    ASSERT_EQ(::pipe(fromDoor_), 0);
+    line_ = openStdioLine(toDoor_[0], fromDoor_[1]);
+  }
+  void TearDown() override {
+    line_.reset();
+    for (int fd : {toDoor_[0], toDoor_[1], fromDoor_[0], fromDoor_[1]}) ::close(fd);
+  }
+  void type(std::string_view bytes) { writeBytes(toDoor_[1], bytes); }
+  void hangUpCaller() {
+    ::close(toDoor_[1]);
+    toDoor_[1] = -1;
+  }
+  int callerScreen() const { return fromDoor_[0]; }
+
+  int toDoor_[2]{-1, -1}, fromDoor_[2]{-1, -1};
+  std::unique_ptr<Line> line_;
+};
+
+TEST_F(StdioLineTest, CallerBytesArriveAsBytes) {
+  for (std::string_view bytes : testing::kSysopLookalikes) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
+    type(bytes);
+    EXPECT_EQ(receive(*line_, bytes.size()), bytes);
+    EXPECT_EQ(line_->bytesWaiting(), 0);
+  }
+  EXPECT_EQ(line_->readByte(), 0) << "no byte waiting reads as 0";
+}
+
+TEST_F(StdioLineTest, SendQueuesUntilFlush) {
+  line_->send("Hello, ");
+  line_->send("caller\xff");
+  EXPECT_TRUE(nothingToRead(callerScreen()));
+  line_->flush();
+  EXPECT_EQ(readBytes(callerScreen(), 14), "Hello, caller\xff");
+}
+
+// Far more than a pipe holds, to a caller who reads slowly and a
+// descriptor that answers EAGAIN: nothing lost, nothing reordered.
+TEST_F(StdioLineTest, LargeOutputArrivesWholeThroughAFullPipe) {
+  ::fcntl(fromDoor_[1], F_SETFL, ::fcntl(fromDoor_[1], F_GETFL) | O_NONBLOCK);
+  std::string screen;
+  for (int i = 0; screen.size() < 3 * FdLine::kQueueBound; ++i) screen += std::to_string(i) + ",";
+  std::string seen;
+  std::thread caller([&] { seen = readBytes(callerScreen(), screen.size()); });
+  line_->send(screen);
+  line_->flush();
+  caller.join();
+  EXPECT_EQ(seen, screen);
+  EXPECT_FALSE(line_->carrierLost());
+}
+
+TEST_F(StdioLineTest, InputBufferIsBoundedAndLosesNothing) {
+  std::string typed;
+  for (int i = 0; typed.size() < 3 * FdLine::kInputBound; ++i) typed += static_cast<char>('a' + i % 26);
+  type(typed);
+  EXPECT_LE(static_cast<std::size_t>(line_->bytesWaiting()), FdLine::kInputBound);
+  EXPECT_EQ(receive(*line_, typed.size()), typed);
+}
+
+TEST_F(StdioLineTest, FlushInputDiscardsWhatWaits) {
+  type("stale keys");
+  line_->flushInput();
+  EXPECT_EQ(line_->bytesWaiting(), 0);
+  type("x");
+  EXPECT_EQ(receive(*line_, 1), "x");
+}
+
+TEST_F(StdioLineTest, EndOfInputIsCarrierLossAfterTheLastKeys) {
+  type("bye");
+  hangUpCaller();
+  EXPECT_EQ(receive(*line_, 3), "bye");
+  EXPECT_TRUE(line_->carrierLost());
+  EXPECT_EQ(line_->pollFd(), -1) << "a dead descriptor must not wake the wait";
+}
+
+TEST_F(StdioLineTest, CallerWhoStopsReadingIsCarrierLossNotADeadDoor) {
+  ::close(fromDoor_[0]);
+  fromDoor_[0] = -1;
+  EXPECT_FALSE(line_->carrierLost());
+  line_->send("anyone there?");
+  line_->flush();  // EPIPE, and no SIGPIPE
+  EXPECT_TRUE(line_->carrierLost());
+}
+
+TEST_F(StdioLineTest, HangUpClosesTheLine) {
+  line_->send("Goodbye");
+  line_->setDtr(false);
+  line_->setDtr(true);
+  EXPECT_EQ(readBytes(callerScreen(), 100), "Goodbye") << "the caller sees the end of output";
+  EXPECT_TRUE(line_->carrierLost());
+  line_->close();  // the runtime closes again on the way out
+  EXPECT_EQ(line_->transportName(), std::string("stdio"));
+}
+
+}  // namespace
+}  // namespace tav
