@@ -17,7 +17,6 @@ namespace tav {
 namespace {
 
 bool doorRunning = false;
-bool failureHandled = false;
 
 void logCause(const std::string& cause) {
   try {
@@ -32,8 +31,6 @@ void logCause(const std::string& cause) {
 
 void markDoorRunning(bool running) { doorRunning = running; }
 
-bool gameFailureHandled() { return failureHandled; }
-
 void reportBeforeDoor(std::string_view message) {
   const std::string text = "\r\n" + std::string(message) + "\r\n";
   const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -46,7 +43,6 @@ void reportBeforeDoor(std::string_view message) {
 }
 
 [[noreturn]] void gameFailureHandler(const std::string& cause) {
-  failureHandled = true;
   logCause(cause);
   if (!doorRunning) {
     reportBeforeDoor("ERROR: " + cause);

@@ -21,12 +21,14 @@ std::string describe(const Failure& failure) {
 // Runs `body`; any failure other than the end of the call goes to the
 // program-wide handler.
 template <class Body>
-void withFailureHandler(Body body) {
+void withFailureHandler(bool& failed, Body body) {
   try {
     body();
   } catch (const Failure& failure) {
+    failed = true;
     gameFailureHandler(describe(failure));
   } catch (const std::exception& error) {
+    failed = true;
     gameFailureHandler(std::string("Failure: ") + error.what());
   }
 }
@@ -56,12 +58,14 @@ void gameStartSequence() {
 }
 
 int runGame() {
+  bool failed = false;
+  markDoorRunning(false);
   try {
-    withFailureHandler([] { gameStartSequence(); });
-    withFailureHandler([] { runShell(); });
+    withFailureHandler(failed, [] { gameStartSequence(); });
+    withFailureHandler(failed, [] { runShell(); });
   } catch (const DoorReturn&) {
   }
-  return gameFailureHandled() ? 1 : 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace tav

@@ -29,9 +29,6 @@ void gameHotKey(const std::string& key);
 /// local screen instead.
 [[noreturn]] void gameFailureHandler(const std::string& cause);
 
-/// True once the failure handler has run in this process.
-bool gameFailureHandled();
-
 /// Tells the failure handler whether the door runs (its screen can be used).
 void markDoorRunning(bool running);
 

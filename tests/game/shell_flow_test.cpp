@@ -1,0 +1,243 @@
+// Whole screens of the shell, run through the door runtime with a fake clock,
+// a scripted caller and a scripted sysop keyboard in a temporary door
+// directory.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "door/context.h"
+#include "door/door.h"
+#include "game/game_config.h"
+#include "game/game_startup.h"
+#include "game/shell.h"
+#include "shell_temp_dir.h"
+#include "support/door_harness.h"
+
+namespace tav {
+namespace {
+
+using testing::DoorHarness;
+using testing::HarnessOptions;
+
+const std::string kConfig = "\"Test BBS\"\r\n\"\"\r\n0\r\n3\r\n\"\"\r\n\"\"\r\n3\r\n";
+const std::string kToday = "12-23-2026";  // the harness clock's date
+
+class ShellFlow : public ShellTempDir {
+ protected:
+  void SetUp() override {
+    ShellTempDir::SetUp();
+    put("tavrel.cfg", kConfig);
+    shellState() = ShellState{};
+  }
+  DoorHarness& start(HarnessOptions options = {}) {
+    harness_.reset();  // one call at a time: the runtime has one platform
+    harness_ = std::make_unique<DoorHarness>(std::move(options));
+    return *harness_;
+  }
+  // A caller who has already started up: configuration read, name settled.
+  DoorHarness& startedCaller(const std::string& name = "Test Pilot") {
+    DoorHarness& h = start();
+    gameConfig() = readGameConfig();
+    shellState().playerName = name;
+    shellState().monthCode = "12";
+    return h;
+  }
+  std::string sent() {
+    doorFlush();
+    return harness_->line().sent();
+  }
+  bool screenHas(const std::string& text) {
+    return harness_->dump().find(text) != std::string::npos;
+  }
+
+  std::unique_ptr<DoorHarness> harness_;
+};
+
+TEST_F(ShellFlow, ACallerWithoutAnsiIsSentBackAfterEnter) {
+  HarnessOptions options;
+  options.graphics = 0;
+  DoorHarness& h = start(options);
+  h.line().type("xy\r");
+  EXPECT_TRUE(h.runUntilReturn([] { shellStartUp(); }));
+  EXPECT_EQ(h.row(1), "Sorry, you need ANSI capabilities to run this door.");
+  EXPECT_FALSE(exists("tavrel.lst"));  // refused before any file is touched
+}
+
+TEST_F(ShellFlow, LocalPlayAsksForTheNameInProperCase) {
+  struct Case {
+    const char* reason;
+    const char* typed;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"proper case after blanks, apostrophes and hyphens", "maRY o'neil-day\r",
+       "Mary O'Neil-Day"},
+      {"at most 17 characters", "abcdefghijklmnopqrstu\r", "Abcdefghijklmnopq"},
+      {"an empty name is taken", "\r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    HarnessOptions options;
+    options.local = true;
+    options.callerName = "Unknown";
+    DoorHarness& h = start(options);
+    for (const char* p = c.typed; *p; ++p) h.sysop().press(std::string(1, *p));
+    EXPECT_FALSE(h.runUntilReturn([] { shellStartUp(); }));
+    EXPECT_EQ(shellState().playerName, c.name);
+    EXPECT_EQ(doorMessage(30), std::string(c.name) + " of Here");
+    EXPECT_EQ(doorMessage(24).substr(0, 22), " Tavrel 2.1           ");
+    EXPECT_EQ(doorMessage(24).substr(doorMessage(24).size() - 6), " (DOS)");
+  }
+}
+
+TEST_F(ShellFlow, ARemoteNameLosesTrailingBlanksAndQuotes) {
+  HarnessOptions options;
+  options.callerName = "Jo \"Ace\" Bo   ";
+  start(options);
+  shellStartUp();
+  EXPECT_EQ(shellState().playerName, "Jo 'Ace' Bo");
+  EXPECT_EQ(doorMessage(30), "Jo 'Ace' Bo of Testville");
+  EXPECT_EQ(get("tavrel.lst"), "\"12-23-2026\"\r\n\"12-23-2026\"\r\n");
+}
+
+TEST_F(ShellFlow, TheFirstStartOfAMonthSaysSoAndResets) {
+  put("tavrel.lst", "\"11-30-2026\"\r\n");
+  put("tavrel.sco", formatScoreFile({newScoreRecords()[0], newScoreRecords()[1],
+                                     {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
+  DoorHarness& h = start();
+  shellStartUp();
+  EXPECT_NE(sent().find("You appear to be the first this month to play. Resetting Game files....."),
+            std::string::npos);
+  EXPECT_EQ(readScoreFile().size(), 2u);
+  EXPECT_GE(h.clock.slept(), std::chrono::milliseconds(1900));  // the 36-tick pause
+}
+
+TEST_F(ShellFlow, TitleShowsTheCallersTurnsAndTheLeague) {
+  DoorHarness& h = startedCaller();
+  put("tavrel.sco", formatScoreFile({newScoreRecords()[0], newScoreRecords()[1],
+                                     {"Test Pilot", 500, 1, 20, kToday}}));
+  shellState().figures = lookUpCaller("Test Pilot", kToday);
+  showTitleScreen();
+  EXPECT_EQ(h.row(19).substr(24, 32), "You Have 2 More Turns Left Today");
+  // 23rd at 3 a day: 69 owed, 20 played, 2 still open today.
+  EXPECT_EQ(h.row(20).substr(23, 35), "You Have 47 Missed Turns To Make Up");
+  EXPECT_EQ(h.row(9).find("InterBBS"), std::string::npos);
+
+  put("IBBS.CFG", "x");
+  shellState().figures = {5, 69};
+  showTitleScreen();
+  EXPECT_EQ(h.row(19).substr(24, 32), "You Have 0 More Turns Left Today");  // never negative
+  EXPECT_EQ(h.row(20).find("Missed"), std::string::npos);
+  EXPECT_NE(h.row(9).find("InterBBS Play is Active"), std::string::npos);
+  EXPECT_EQ(h.cell(9, h.row(9).find("InterBBS") + 1).attribute, 14);
+}
+
+TEST_F(ShellFlow, TheMenuQuitsThroughTheTopTenAndTheLeagueBulletins) {
+  DoorHarness& h = startedCaller();
+  put("RAVAVAZ.ANS", "LEAGUE SCORES\r\n");
+  put("ibbshof.ans", "HALL OF FAME\r\n");
+  h.line().typeAt(1, "q");  // keys typed before the title are discarded
+  h.line().typeAt(5, " ");
+  h.line().typeAt(10, " ");
+  h.line().typeAt(15, " ");
+  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  const std::string bytes = sent();
+  const auto quit = bytes.find("uit to Test BBS");  // after the hot letter's colour
+  const auto top = bytes.find("Top Controllers for December");
+  const auto scores = bytes.find("LEAGUE SCORES");
+  const auto fame = bytes.find("HALL OF FAME");
+  ASSERT_NE(quit, std::string::npos);
+  ASSERT_NE(top, std::string::npos);
+  ASSERT_NE(scores, std::string::npos);
+  ASSERT_NE(fame, std::string::npos);
+  EXPECT_LT(quit, top);
+  EXPECT_LT(top, scores);
+  EXPECT_LT(scores, fame);
+  EXPECT_TRUE(exists("tavrel.ans"));
+  EXPECT_TRUE(exists("tavrel.asc"));
+}
+
+TEST_F(ShellFlow, TheDailyLimitRefusesAFourthGame) {
+  DoorHarness& h = startedCaller();
+  EXPECT_TRUE(dailyLimit());
+  for (int i = 0; i < 3; ++i) recordGameResult("Test Pilot", 100, kToday);
+  h.line().type(" ");
+  EXPECT_FALSE(dailyLimit());
+  EXPECT_NE(h.row(12).find("Sorry, you've already taken all of your turns today."),
+            std::string::npos);
+  EXPECT_NE(h.row(13).find("Please try again tomorrow."), std::string::npos);
+  EXPECT_NE(h.row(20).find("Press any key to continue."), std::string::npos);
+  EXPECT_EQ(shellState().lastKey, " ");
+}
+
+TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
+  DoorHarness& h = startedCaller();
+  h.line().typeAt(1, "m");  // Make up, from the menu
+  h.line().typeAt(5, "x");
+  h.line().typeAt(10, "t");  // Top ten, then leave through Quit
+  h.line().typeAt(15, " ");
+  h.line().typeAt(20, "q");
+  h.line().typeAt(25, " ");
+  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_NE(sent().find("You must play today's turns before playing make up days."),
+            std::string::npos);
+
+  for (int i = 0; i < 3; ++i) recordGameResult("Test Pilot", 100, kToday);
+  DoorHarness& next = startedCaller();
+  next.line().typeAt(1, "m");
+  next.line().typeAt(5, "n");  // declined: back to the title
+  next.line().typeAt(10, "q");
+  next.line().typeAt(15, " ");
+  EXPECT_TRUE(next.runUntilReturn([] { controlRoom(); }));
+  EXPECT_NE(sent().find("You have 66 turns to make up this month."), std::string::npos);
+  EXPECT_NE(sent().find("Would you like to make one up now? (Y)es or (N)o"), std::string::npos);
+  EXPECT_EQ(readScoreFile()[2].monthTurns, 3);
+}
+
+TEST_F(ShellFlow, RecordingAGameShowsTheMonthlyPayAndRewritesTheBulletins) {
+  DoorHarness& h = startedCaller();
+  recordAGame(300);  // the first game of the month shows no monthly pay
+  EXPECT_EQ(sent().find("Your Monthly Pay Is"), std::string::npos);
+  recordAGame(50);
+  EXPECT_NE(sent().find("Your Monthly Pay Is "), std::string::npos);
+  EXPECT_NE(sent().find("$350"), std::string::npos);
+  EXPECT_EQ(h.row(21).substr(35).find_first_not_of(' '), std::string::npos);  // pay lines wiped
+  EXPECT_NE(get("tavrel.asc").find("1. Test Pilot" + std::string(15, ' ') + "$350"), std::string::npos);
+}
+
+TEST_F(ShellFlow, TheInstructionsReturnToTheTitleWithoutALookup) {
+  DoorHarness& h = startedCaller();
+  put("tavdoc.ans", "HOW TO PLAY\r\n");
+  h.line().typeAt(1, "i");
+  h.line().typeAt(5, " ");
+  h.line().typeAt(10, "q");
+  h.line().typeAt(15, " ");
+  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_NE(sent().find("HOW TO PLAY"), std::string::npos);
+}
+
+TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
+  remove("tavrel.cfg");
+  HarnessOptions options;
+  options.init = false;
+  DoorHarness& h = start(options);
+  EXPECT_EQ(runGame(), 1);
+  EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
+  const std::string log = get("tavrel.err");
+  EXPECT_EQ(log.substr(0, 14), "12-23-2026 10:");
+  EXPECT_NE(log.find("tavrel.cfg"), std::string::npos) << log;
+}
+
+TEST_F(ShellFlow, TheSysopsF1EndsTheCallAtTheMenu) {
+  HarnessOptions options;
+  options.init = false;
+  DoorHarness& h = start(options);
+  h.sysop().pressAt(5, kKeyF1);
+  EXPECT_EQ(runGame(), 0);
+  EXPECT_TRUE(exists("tavrel.sco"));  // it got as far as the title
+  EXPECT_FALSE(exists("tavrel.err")) << get("tavrel.err");
+}
+
+}  // namespace
+}  // namespace tav
