@@ -142,7 +142,8 @@ void Emulator::repeatCharacter(std::uint8_t character, int count) {
 
 // The pattern is fed back through the emulator, so a ^V^Y inside it expands
 // in turn. Nesting and the bytes one top-level repeat may produce are
-// bounded: four levels of 255 x 255 would otherwise never finish.
+// bounded: four levels of 255 x 255 would otherwise never finish. A repeat
+// cut short leaves no half-read command behind to swallow the text after it.
 void Emulator::expandPattern(int count) {
   if (patternDepth_ >= kMaxPatternDepth) return;
   if (patternDepth_ == 0) patternBudget_ = kPatternBudget;
@@ -152,6 +153,10 @@ void Emulator::expandPattern(int count) {
   for (int i = 0; i < count && patternBudget_ > 0; ++i)
     for (int j = 0; j < length && patternBudget_ > 0; ++j, --patternBudget_) feed(pattern[j]);
   --patternDepth_;
+  if (patternDepth_ > 0 || patternBudget_ > 0) return;
+  parser_ = Parser::normal;
+  music_ = Music::none;
+  avatarCount_ = 0;
 }
 
 }  // namespace tav
