@@ -110,9 +110,9 @@ std::string renderScreenDiff(const Screen& last, const Screen& next) {
       if (row != atRow || column != atColumn) appendMove(out, row, column);
       if (cell.attribute != attribute) appendSgr(out, attribute = cell.attribute);
       out += cp437ToUtf8(cell.character);
-      // After the last column a terminal waits to wrap: move explicitly.
+      // A new row is always reached by a move, never by the terminal's wrap.
       atRow = row;
-      atColumn = column < kScreenColumns ? column + 1 : 0;
+      atColumn = column + 1;
     }
   }
   const int cursorRow = std::clamp(next.cursorRow, 1, kScreenRows);
