@@ -124,14 +124,15 @@ void runHotKey(const std::string& key) {
 void pumpLocalKeys() {
   DoorState& s = state();
   if (!s.platform.sysop || s.inShell) return;
-  while (s.platform.sysop->keyWaiting()) {
+  // Keys beyond the bound stay in the terminal until the door has used some.
+  while (s.localKeys.size() < kLocalKeyBound && s.platform.sysop->keyWaiting()) {
     LocalKey key = s.platform.sysop->readKey();
     if (key.key.empty() && !key.alt) break;
     if (isHotKey(key) && s.hotKeys && !s.inHotKey) {
       runHotKey(key.key);
       continue;
     }
-    if (s.localKeys.size() < kLocalKeyBound) s.localKeys.push_back(std::move(key));
+    s.localKeys.push_back(std::move(key));
   }
 }
 
@@ -167,8 +168,11 @@ LocalKey takeAltKey() {
 }
 
 void dropLocalKeys() {
-  pumpLocalKeys();
-  state().localKeys.clear();
+  DoorState& s = state();
+  do {
+    s.localKeys.clear();
+    pumpLocalKeys();
+  } while (!s.localKeys.empty());
 }
 
 void writeLocal(int row, int column, std::string_view text, std::uint8_t attribute) {

@@ -19,14 +19,15 @@ namespace tav::detail {
 inline constexpr const char* kCrLf = "\r\n";
 inline constexpr const char* kEsc = "\x1b";
 inline constexpr const char* kResetText = "\x1b[0m";
-/// The BIOS minute and the length of the tick day the clock counts.
+/// The BIOS minute, and the ticks the clock counts in a day: it derives them
+/// from the wall clock at 18.2 a second, so a day has 86400 x 18.2 of them
+/// (a little less than the BIOS wrap value).
 inline constexpr std::int32_t kTicksPerMinute = 1092;
-inline constexpr std::int32_t kTickDay = kTicksPerDay;
+inline constexpr std::int32_t kTickDay = 1572480;
 /// The slice a wait for input blocks for: short enough for the game's
 /// one-second clock, long enough that a waiting door costs no CPU.
 inline constexpr std::chrono::microseconds kWaitSlice{50000};
-/// Local keys held for the door; a sysop leaning on the keyboard cannot
-/// grow it further.
+/// Local keys the door holds at most; the rest wait in the terminal.
 inline constexpr std::size_t kLocalKeyBound = 64;
 
 struct DoorState {

@@ -24,51 +24,14 @@ void fillContext(const HarnessOptions& o) {
 
 }  // namespace
 
-// The game's own tables, as its start sequence fills them.
+// The game's own tables, tagged as its start sequence tags them.
 DoorMessages harnessMessages(const DoorContext& context) {
-  const std::string crlf = "\r\n";
-  DoorMessages m{};
-  m[1] = "\f" + crlf + crlf + "Sysop Chat Mode Entered...";
-  m[2] = "\xFE ESC to End Chat Mode" + crlf;
-  m[3] = crlf + "Hello " + context.callerName + ", this is the Sysop." + crlf;
-  m[6] = crlf + crlf + "Sysop Chat Mode Ended." + crlf;
-  m[7] = crlf + crlf + "**** Warning - User inactivity timeout in 30 seconds.";
-  m[8] = crlf + "**** User inactivity timeout, Hanging Up...";
-  m[9] = "ERROR: ";
-  m[10] = "\fPress S to Stop or P to Pause" + crlf;
-  m[11] = "\fPress P to Pause" + crlf;
-  m[12] = "P";
-  m[13] = "S";
-  m[14] = " Hanging Up...";
-  m[15] = "No Carrier, Communication Lost.";
-  m[16] = crlf + crlf + "Data file not found." + crlf;
-  m[17] = "  Returning to BBS...";
-  m[18] = "Exceeded  ";
-  m[19] = crlf + crlf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + crlf + crlf;
-  m[20] = "More Y/n? ";
-  m[21] = "Y";
-  m[22] = "N";
-  m[23] = std::string(12, '\b');
-  m[24] = std::string(" Tavrel door") + std::string(68, ' ');
-  m[25] = " Paused   ";
-  m[26] = crlf + "The Sysop has shelled to DOS...";
-  m[27] = "Sysop DOS Shell Function:" + crlf + crlf + "Type EXIT to return to door";
-  m[28] = crlf + "The Sysop has Returned from DOS, Thanks for Waiting!";
-  m[29] = crlf + "**** Warning: Less than 2 minutes remaining this call." + crlf;
-  m[30] = context.callerName;
-  m[31] = context.callerLocation;
-  m[32] = context.baudText;
-  m[33] = context.portNumber;
-  m[34] = context.graphicsFlag;
-  m[35] = context.minutesLeft;
-  m[36] = "Local Mode";
-  m[37] = " min. ";
-  return m;
+  DoorMessages messages = gameDoorMessages(context);
+  writeStatusTags(messages, context.graphicsFlag, doorMultitaskerTag(doorMultitaskerCode()));
+  return messages;
 }
 
-DoorOptions harnessOptions() {
-  return DoorOptions{0, 55, 15, 120, 18, 72, 23, 1, 27, 1, 0, 5, 1, 120, 1, 0, 0, 1, 42, 1, -1};
-}
+DoorOptions harnessOptions() { return gameDoorOptions(); }
 
 DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
   fillContext(o);
