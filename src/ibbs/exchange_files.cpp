@@ -52,10 +52,14 @@ std::string ibbsPath(const RunContext& run, std::string_view name) {
 }
 
 std::string readReceived(std::string_view path) {
+  const auto tooLarge = [&] {
+    return Failure(kOutOfMemory, std::string(path) + ": larger than any league file");
+  };
+  // Measured first so a huge file is never read; the bounded read covers a
+  // file that grows meanwhile.
+  if (fileLength(path) > kMaxReceivedFileBytes) throw tooLarge();
   std::string bytes = readFileHead(path, kMaxReceivedFileBytes + 1);
-  if (bytes.size() > kMaxReceivedFileBytes) {
-    throw Failure(kOutOfMemory, std::string(path) + ": larger than any league file");
-  }
+  if (bytes.size() > kMaxReceivedFileBytes) throw tooLarge();
   return bytes;
 }
 

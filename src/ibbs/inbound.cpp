@@ -82,7 +82,9 @@ void writeHallOfFameBulletin(RunContext& run, const std::string& source) {
   replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
 }
 
-void writeScoresBulletin(RunContext& run, const std::optional<std::string>& source) {
+// A member's source is the received file itself; the coordinator's is its
+// own list, which a large league makes larger than any received file.
+void writeScoresBulletin(RunContext& run, const std::optional<std::string>& source, Role role) {
   if (!source || !fileExists(*source)) return;
   if (fileLength(*source) == 0) {
     deleteFile(*source);
@@ -90,7 +92,8 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
   }
   run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
   run.locationCode = 52;
-  const std::vector<ScoreRecord> records = parseScoreRecords(readFile(*source));
+  const std::vector<ScoreRecord> records = parseScoreRecords(
+      role == Role::kMember ? readReceived(*source) : readFile(*source));
   run.locationCode = 53;
   replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
 }
@@ -102,7 +105,7 @@ void updateBulletins(RunContext& run) {
   const std::string hallOfFame = hallOfFameSource(run, role);
   writeHallOfFameBulletin(run, hallOfFame);
   const std::optional<std::string> scores = scoreSource(run, role);
-  writeScoresBulletin(run, scores);
+  writeScoresBulletin(run, scores, role);
   if (role != Role::kMember) return runRegionalHub(run);
   run.console.progress("Tavrel Inbound Processing Complete...........", 18);
   deleteFileIfExists(hallOfFame);
