@@ -158,12 +158,7 @@ struct InGameScope {
   ~InGameScope() { gameState().inGame = false; }
 };
 
-// Set while the chat runs: F10 pressed again inside it closes the chat, as
-// ESC does, rather than opening a second one.
-bool chatting = false;
-
 [[noreturn]] void resumeAfterChat() {
-  chatting = false;
   GameState& state = gameState();
   if (state.started) state.lastTickTime = gameClockNow();
   throw ChatResume{};
@@ -225,6 +220,14 @@ std::string runningWait() {
   }
 }
 
+void runGame(const ShellHooks& hooks, int baseDelay) {
+  try {
+    commandLoop(baseDelay);
+  } catch (const GameEnded& ended) {
+    endGame(ended.ending, hooks);
+  }
+}
+
 void playGame(const ShellHooks& hooks) {
   InGameScope scope;
   int level = chooseLevel(hooks);
@@ -233,22 +236,13 @@ void playGame(const ShellHooks& hooks) {
   const int baseDelay = std::max(hooks.baseDelay, 0);
   GameRandom random(gameSeed(doorClock()));
   setUpGame(gameState(), level, baseDelay, random);
-  try {
-    commandLoop(baseDelay);
-  } catch (const GameEnded& ended) {
-    endGame(ended.ending, hooks);
-  }
+  runGame(hooks, baseDelay);
 }
 
+// The runtime holds back F10 while its handler runs, so a chat never opens
+// inside another one.
 void sysopChat() {
-  if (chatting) resumeAfterChat();
-  chatting = true;
-  try {
-    runChat();
-  } catch (...) {
-    chatting = false;
-    throw;
-  }
+  runChat();
   resumeAfterChat();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/play_game.h"
 #include "game/rules.h"
 
 namespace tav {
@@ -35,6 +36,11 @@ void runTick();
 /// a key read without waiting and the clock test, resting briefly between
 /// passes that find no key. Returns the key as read.
 std::string runningWait();
+
+/// Plays the game already set up in gameState() from its first screen and
+/// preview: returns after a strike, or after the ending has been shown and
+/// its pay handed to hooks.recordGame.
+void runGame(const ShellHooks& hooks, int baseDelay);
 
 /// Rests until input may have arrived (a short slice); used between polls
 /// that found no key.
