@@ -21,7 +21,8 @@ bool doorRunning = false;
 void logCause(const std::string& cause) {
   try {
     Clock& clock = doorClock();
-    appendFile(kErrorLogFileName, clock.dateText() + " " + clock.timeText() + "  " + cause + "\r\n");
+    appendFile(kErrorLogFileName,
+               clock.dateText() + " " + clock.timeText() + "  " + cause + "\r\n");
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }

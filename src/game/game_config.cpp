@@ -46,9 +46,7 @@ GameConfig parseGameConfig(std::string content) {
   return config;
 }
 
-GameConfig readGameConfig(std::string_view fileName) {
-  return parseGameConfig(readFile(fileName));
-}
+GameConfig readGameConfig(std::string_view fileName) { return parseGameConfig(readFile(fileName)); }
 
 GameConfig& gameConfig() {
   static GameConfig config;

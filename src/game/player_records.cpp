@@ -124,7 +124,8 @@ std::vector<PlayerRecord> rollOverRecords(const std::vector<PlayerRecord>& recor
 MonthStart checkMonth(std::string_view today) {
   FileLock lock(kSharedLockFileName);
   if (!fileExists(kDateFileName)) {
-    appendFile(kDateFileName, RecordWriter().text(today).endRecord().text(today).endRecord().bytes());
+    appendFile(kDateFileName,
+               RecordWriter().text(today).endRecord().text(today).endRecord().bytes());
     return MonthStart::kFirstRun;
   }
   const std::string lastRun = RecordReader::fromFile(kDateFileName).readText();

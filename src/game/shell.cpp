@@ -72,9 +72,7 @@ void showMonthStart(MonthStart start) {
   doorClock().pauseTicks(kNoticePause);
 }
 
-void startGame() {
-  playGame(shellHooks());
-}
+void startGame() { playGame(shellHooks()); }
 
 }  // namespace
 
@@ -135,7 +133,8 @@ void makeUpTurns() {
     return;
   }
   doorCls();
-  centredAt(10, kYellow, "You have " + std::to_string(offer.count) + " turns to make up this month.");
+  centredAt(10, kYellow,
+            "You have " + std::to_string(offer.count) + " turns to make up this month.");
   centredAt(12, kLightCyan, "Would you like to make one up now? (Y)es or (N)o");
   waitForKey();
   if (shellState().lastKey == "Y" || shellState().lastKey == "y") startGame();

@@ -12,24 +12,22 @@ namespace {
 
 // Block letters drawn with '#' for a full block, five rows high.
 constexpr const char* kLogo[5] = {
-    "######  ####  ##  ## #####  ###### ##    ",
-    "  ##   ##  ## ##  ## ##  ## ##     ##    ",
-    "  ##   ###### ##  ## #####  ####   ##    ",
-    "  ##   ##  ## ##  ##  ## ## ##     ##    ",
+    "######  ####  ##  ## #####  ###### ##    ", "  ##   ##  ## ##  ## ##  ## ##     ##    ",
+    "  ##   ###### ##  ## #####  ####   ##    ", "  ##   ##  ## ##  ##  ## ## ##     ##    ",
     "  ##   ##  ##  ####  ##  ## ###### ######",
 };
 constexpr const char* kWords[5] = {"Air Traffic", "Control", "Simulation", "Door Game", ""};
 
 // The radar: '\' and '/' are tracks (green), capitals and digits tags.
 constexpr const char* kRadarLeft[11] = {
-    "   DAL345            ", "   310 280  \\        ", "              \\      ",
+    "   DAL345            ",   "   310 280  \\        ", "              \\      ",
     "     \\         \\     ", "      \\          +   ", "       \\  USA934     ",
-    "        + 120 250    ", "                     ", "  COA391    /        ",
-    "  090 210  /         ", "          /          ",
+    "        + 120 250    ",   "                     ",  "  COA391    /        ",
+    "  090 210  /         ",   "          /          ",
 };
 constexpr const char* kRadarRight[11] = {
-    "       /    TWA229", "      /     200 300", "     /             ", "    +              ",
-    "             /     ", "  UAL467    /      ", "  150 190  /       ", "          +        ",
+    "       /    TWA229",  "      /     200 300",  "     /             ",  "    +              ",
+    "             /     ", "  UAL467    /      ",  "  150 190  /       ",  "          +        ",
     "       \\          ", "        \\   ==|==  ", "         \\  RWY 27 ",
 };
 
@@ -48,9 +46,9 @@ std::string radarColours(const char* text) {
   for (const char* p = text; *p; ++p) {
     const char c = *p;
     const char kind = (c == '\\' || c == '/' || c == '+' || c == '=' || c == '|') ? 'g'
-                      : (c >= 'A' && c <= 'Z')                                     ? 'w'
-                      : (c >= '0' && c <= '9')                                     ? 'r'
-                                                                                   : last;
+                      : (c >= 'A' && c <= 'Z')                                    ? 'w'
+                      : (c >= '0' && c <= '9')                                    ? 'r'
+                                                                                  : last;
     if (kind != last && kind != 0) {
       out += kEsc + (kind == 'g' ? "[0;32m" : kind == 'w' ? "[1;37m" : "[1;31m");
       last = kind;
@@ -68,7 +66,8 @@ std::array<std::string, 20> drawTitle() {
   for (int i = 0; i < 5; ++i) {
     rows[i + 1] = kEsc + "[1;36m " + blocks(kLogo[i]) + "    " + kEsc + "[1;33m" + kWords[i];
   }
-  rows[6] = kEsc + "[0;34m " + std::string(41, '\xdf') + kEsc + "[0;36m    from Morvale Door Software";
+  rows[6] =
+      kEsc + "[0;34m " + std::string(41, '\xdf') + kEsc + "[0;36m    from Morvale Door Software";
   rows[7] = " ";
   rows[8] = " ";
   for (int i = 0; i < 11; ++i) {

@@ -72,10 +72,10 @@ constexpr std::array<PanelLine, 10> kAnsiSlots = {{
     {ESC "[18C" ESC "[30m" BLOCK ESC "[44m  " ESC "[33m2  " ESC "[37m", ESC "[40m"},
     {ESC "[18C" ESC "[30m" BLOCK ESC "[44m  " ESC "[33m3  " ESC "[37m", ESC "[40m"},
     {ESC "[11C" ESC "[31m\\ " ESC "[32m--" ESC "[0mUSA" ESC "[1;30m" BLOCK ESC "[44m  " ESC
-     "[33m4  " ESC "[37m",
+         "[33m4  " ESC "[37m",
      ESC "[40m"},
     {ESC "[10C" ESC "[0m\\    " ESC "[1;31m110" ESC "[30m" BLOCK ESC "[44m  " ESC "[33m5  " ESC
-     "[37m",
+         "[37m",
      ESC "[40m"},
     {ESC "[9C" ESC "[0m\\" ESC "[8C" ESC "[1;30m" BLOCK ESC "[44m  " ESC "[33m6  " ESC "[37m",
      ESC "[6C" ESC "[0m\\ \\ " ESC "[1;31m\\"},
@@ -98,9 +98,7 @@ std::string ansiBottom() {
 #undef HALF
 #undef ARROW
 
-TopTenSlot specialSlot(const PlayerRecord& record) {
-  return {record.lastDate, record.turnsToday};
-}
+TopTenSlot specialSlot(const PlayerRecord& record) { return {record.lastDate, record.turnsToday}; }
 
 }  // namespace
 

@@ -71,8 +71,7 @@ TEST_F(ShellFlow, LocalPlayAsksForTheNameInProperCase) {
     const char* name;
   };
   const Case cases[] = {
-      {"proper case after blanks, apostrophes and hyphens", "maRY o'neil-day\r",
-       "Mary O'Neil-Day"},
+      {"proper case after blanks, apostrophes and hyphens", "maRY o'neil-day\r", "Mary O'Neil-Day"},
       {"at most 17 characters", "abcdefghijklmnopqrstu\r", "Abcdefghijklmnopq"},
       {"an empty name is taken", "\r", ""},
   };
@@ -103,8 +102,9 @@ TEST_F(ShellFlow, ARemoteNameLosesTrailingBlanksAndQuotes) {
 
 TEST_F(ShellFlow, TheFirstStartOfAMonthSaysSoAndResets) {
   put("tavrel.lst", "\"11-30-2026\"\r\n");
-  put("tavrel.sco", formatScoreFile({newScoreRecords()[0], newScoreRecords()[1],
-                                     {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
+  put("tavrel.sco",
+      formatScoreFile(
+          {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
   DoorHarness& h = start();
   shellStartUp();
   EXPECT_NE(sent().find("You appear to be the first this month to play. Resetting Game files....."),
@@ -115,8 +115,9 @@ TEST_F(ShellFlow, TheFirstStartOfAMonthSaysSoAndResets) {
 
 TEST_F(ShellFlow, TitleShowsTheCallersTurnsAndTheLeague) {
   DoorHarness& h = startedCaller();
-  put("tavrel.sco", formatScoreFile({newScoreRecords()[0], newScoreRecords()[1],
-                                     {"Test Pilot", 500, 1, 20, kToday}}));
+  put("tavrel.sco",
+      formatScoreFile(
+          {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 20, kToday}}));
   shellState().figures = lookUpCaller("Test Pilot", kToday);
   showTitleScreen();
   EXPECT_EQ(h.row(19).substr(24, 32), "You Have 2 More Turns Left Today");
@@ -203,7 +204,8 @@ TEST_F(ShellFlow, RecordingAGameShowsTheMonthlyPayAndRewritesTheBulletins) {
   EXPECT_NE(sent().find("Your Monthly Pay Is "), std::string::npos);
   EXPECT_NE(sent().find("$350"), std::string::npos);
   EXPECT_EQ(h.row(21).substr(35).find_first_not_of(' '), std::string::npos);  // pay lines wiped
-  EXPECT_NE(get("tavrel.asc").find("1. Test Pilot" + std::string(15, ' ') + "$350"), std::string::npos);
+  EXPECT_NE(get("tavrel.asc").find("1. Test Pilot" + std::string(15, ' ') + "$350"),
+            std::string::npos);
 }
 
 TEST_F(ShellFlow, TheInstructionsReturnToTheTitleWithoutALookup) {

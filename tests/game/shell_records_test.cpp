@@ -12,8 +12,8 @@ const std::string kYesterday = "12-09-2026";
 
 // A score file as the game writes it: the two special records, then players.
 const std::string kScoreFile =
-    "\"Last Month\",0,700,0,\"Ann Lee\"\r\n"    // last month's winner and pay
-    "\"All Time\",0,900,0,\"Bob Ray\"\r\n"      // best month ever
+    "\"Last Month\",0,700,0,\"Ann Lee\"\r\n"       // last month's winner and pay
+    "\"All Time\",0,900,0,\"Bob Ray\"\r\n"         // best month ever
     "\"John Smith\",1250,1,20,\"12-10-2026\"\r\n"  // name, month pay, today, month, date
     "\"Eve Park\",400,3,9,\"12-09-2026\"\r\n";
 
@@ -109,8 +109,9 @@ TEST_F(ShellRecords, BrokenDateOrScoreFileFailsAndLeavesThemAlone) {
 
 TEST(ShellRollOver, WinnerAndAllTime) {
   auto special = [](int lastPay, const char* lastName, int bestPay, const char* bestName) {
-    return std::vector<PlayerRecord>{{"Last Month", 0, static_cast<std::int16_t>(lastPay), 0, lastName},
-                                     {"All Time", 0, static_cast<std::int16_t>(bestPay), 0, bestName}};
+    return std::vector<PlayerRecord>{
+        {"Last Month", 0, static_cast<std::int16_t>(lastPay), 0, lastName},
+        {"All Time", 0, static_cast<std::int16_t>(bestPay), 0, bestName}};
   };
   struct Case {
     const char* reason;
@@ -119,16 +120,36 @@ TEST(ShellRollOver, WinnerAndAllTime) {
     PlayerRecord winner, best;
   };
   const Case cases[] = {
-      {"the first of equal pays wins", {{"A", 500, 1, 1, ""}, {"B", 500, 1, 1, ""}}, 0, 900,
-       {"Last Month", 0, 500, 0, "A"}, {"All Time", 0, 900, 0, "Best"}},
-      {"nobody earned: pay 0 and no name", {{"A", 0, 1, 1, ""}}, 300, 900,
-       {"Last Month", 0, 0, 0, ""}, {"All Time", 0, 900, 0, "Best"}},
-      {"the older holder keeps the title on a tie", {{"A", 900, 1, 1, ""}}, 0, 900,
-       {"Last Month", 0, 900, 0, "A"}, {"All Time", 0, 900, 0, "Best"}},
-      {"last month's winner beats the old best", {{"A", 100, 1, 1, ""}}, 950, 900,
-       {"Last Month", 0, 100, 0, "A"}, {"All Time", 0, 950, 0, "Last"}},
-      {"a better month takes the title", {{"A", 100, 1, 1, ""}, {"B", 1000, 1, 1, ""}}, 0, 900,
-       {"Last Month", 0, 1000, 0, "B"}, {"All Time", 0, 1000, 0, "B"}},
+      {"the first of equal pays wins",
+       {{"A", 500, 1, 1, ""}, {"B", 500, 1, 1, ""}},
+       0,
+       900,
+       {"Last Month", 0, 500, 0, "A"},
+       {"All Time", 0, 900, 0, "Best"}},
+      {"nobody earned: pay 0 and no name",
+       {{"A", 0, 1, 1, ""}},
+       300,
+       900,
+       {"Last Month", 0, 0, 0, ""},
+       {"All Time", 0, 900, 0, "Best"}},
+      {"the older holder keeps the title on a tie",
+       {{"A", 900, 1, 1, ""}},
+       0,
+       900,
+       {"Last Month", 0, 900, 0, "A"},
+       {"All Time", 0, 900, 0, "Best"}},
+      {"last month's winner beats the old best",
+       {{"A", 100, 1, 1, ""}},
+       950,
+       900,
+       {"Last Month", 0, 100, 0, "A"},
+       {"All Time", 0, 950, 0, "Last"}},
+      {"a better month takes the title",
+       {{"A", 100, 1, 1, ""}, {"B", 1000, 1, 1, ""}},
+       0,
+       900,
+       {"Last Month", 0, 1000, 0, "B"},
+       {"All Time", 0, 1000, 0, "B"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -226,8 +247,8 @@ TEST_F(ShellRecords, MakeUpAfterTodaysTurns) {
 TEST_F(ShellRecords, RecordAGame) {
   RecordedGame first = recordGameResult("Jo \"Ace\" Bo", 300, kToday);
   EXPECT_FALSE(first.updatedExisting);
-  EXPECT_EQ(get("tavrel.sco"), formatScoreFile(newScoreRecords()) +
-                                   "\"Jo 'Ace' Bo\",300,1,1,\"12-10-2026\"\r\n");
+  EXPECT_EQ(get("tavrel.sco"),
+            formatScoreFile(newScoreRecords()) + "\"Jo 'Ace' Bo\",300,1,1,\"12-10-2026\"\r\n");
   // The same caller again: found under the stored spelling of the name.
   RecordedGame second = recordGameResult("Jo \"Ace\" Bo", 50, kToday);
   EXPECT_TRUE(second.updatedExisting);
@@ -235,8 +256,8 @@ TEST_F(ShellRecords, RecordAGame) {
   EXPECT_EQ(lookUpCaller("Jo \"Ace\" Bo", kToday).turnsToday, 2);
 
   put("tavrel.sco", kScoreFile);
-  recordGameResult("Eve Park", 0, kToday);   // yesterday's turns do not count
-  recordGameResult("New One", 10, kToday);   // appended after the others
+  recordGameResult("Eve Park", 0, kToday);        // yesterday's turns do not count
+  recordGameResult("New One", 10, kToday);        // appended after the others
   recordGameResult("John Smith", 32000, kToday);  // 1250 + 32000 stays at 32767
   EXPECT_EQ(get("tavrel.sco"),
             "\"Last Month\",0,700,0,\"Ann Lee\"\r\n"

@@ -37,7 +37,8 @@ TEST(ShellTopTen, Selection) {
   for (int i = 3; i < 10; ++i) EXPECT_EQ(topTen.slots[i], TopTenSlot{}) << i;
   EXPECT_EQ(topTen.lastMonth, (TopTenSlot{"Nobody Yet", 0}));
 
-  const TopTen ties = selectTopTen(scoreWith({player("A", 400), player("B", 400), player("C", 250)}));
+  const TopTen ties =
+      selectTopTen(scoreWith({player("A", 400), player("B", 400), player("C", 250)}));
   EXPECT_EQ(ties.slots[0].name, "A");  // among equal pays the first in the file
   EXPECT_EQ(ties.slots[1].name, "B");
 }
@@ -48,8 +49,10 @@ TEST(ShellTopTen, CentringRoundsHalvesToEven) {
     int width, length, margin;
   };
   const Case cases[] = {
-      {"29 free: 14.5 gives 14", 79, 50, 14}, {"31 free: 15.5 gives 16", 79, 48, 16},
-      {"even free width", 41, 21, 10},        {"no room", 41, 41, 0},
+      {"29 free: 14.5 gives 14", 79, 50, 14},
+      {"31 free: 15.5 gives 16", 79, 48, 16},
+      {"even free width", 41, 21, 10},
+      {"no room", 41, 41, 0},
       {"too long", 41, 50, 0},
   };
   for (const Case& c : cases) {
@@ -106,7 +109,11 @@ TEST(ShellTopTen, AnsiBulletinBytes) {
   const std::string esc = "\x1b";
   EXPECT_EQ(got[0], esc + "[255D" + esc + "[40m");
   EXPECT_EQ(got[4], esc + "[10C" + esc + "[0mDAL523" + esc + "[18C" + esc + "[1;31m30 " + esc +
-                        "[D\x17" "48" + esc + "[22C20 " + esc + "[D\x17" "84");
+                        "[D\x17"
+                        "48" +
+                        esc + "[22C20 " + esc +
+                        "[D\x17"
+                        "84");
   // "Top Controllers for March" is 25 of 41: 8 blanks each side.
   EXPECT_EQ(got[5], esc + "[10C100C    " + esc + "[30m\xdc" + esc + "[41m" + esc + "[33m" +
                         std::string(8, ' ') + "Top Controllers for March" + std::string(8, ' ') +
@@ -116,12 +123,11 @@ TEST(ShellTopTen, AnsiBulletinBytes) {
                         std::string(6, ' ') + "Last Months Winner: Nobody Yet" +
                         std::string(5, ' ') + esc + "[40m");
   EXPECT_EQ(got[8], esc + "[18C" + esc + "[30m\xdb" + esc + "[44m  " + esc + "[33m1  " + esc +
-                        "[37mAnn Lee" + std::string(18, ' ') + "$1234" + std::string(6, ' ') +
-                        esc + "[40m");
+                        "[37mAnn Lee" + std::string(18, ' ') + "$1234" + std::string(6, ' ') + esc +
+                        "[40m");
   EXPECT_EQ(got[13], esc + "[9C" + esc + "[0m\\" + esc + "[8C" + esc + "[1;30m\xdb" + esc +
-                         "[44m  " + esc + "[33m6  " + esc + "[37m" + std::string(25, ' ') +
-                         "$0" + std::string(9, ' ') + esc + "[6C" + esc + "[0m\\ \\ " + esc +
-                         "[1;31m\\");
+                         "[44m  " + esc + "[33m6  " + esc + "[37m" + std::string(25, ' ') + "$0" +
+                         std::string(9, ' ') + esc + "[6C" + esc + "[0m\\ \\ " + esc + "[1;31m\\");
   const std::string head10 =
       esc + "[18C" + esc + "[30m\xdb" + esc + "[44m " + esc + "[33m10  " + esc + "[37m";
   EXPECT_EQ(got[17].substr(0, head10.size()), head10);
