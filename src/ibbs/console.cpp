@@ -29,6 +29,10 @@ void Console::setColour(int foreground, int background) {
        << 40 + kAnsiOfPc[background] << 'm';
 }
 
+void Console::resetColour() {
+  if (colour_) out_ << "\x1b[0m";
+}
+
 void Console::print(std::string_view text) { out_ << text; }
 
 void Console::printLine(std::string_view text) { out_ << text << '\n'; }

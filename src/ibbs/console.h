@@ -33,6 +33,8 @@ class Console {
 
   /// Sets the colour of the text that follows (nothing in plain mode).
   void setColour(int foreground, int background = kBlack);
+  /// Gives the terminal back its own colours (nothing in plain mode).
+  void resetColour();
   /// Prints text as it stands, without a line end.
   void print(std::string_view text);
   /// Prints text and a line end.

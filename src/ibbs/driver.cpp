@@ -111,13 +111,15 @@ bool passDailyGate(RunContext& run) {
   return true;
 }
 
+bool isExchange(const std::string& word) {
+  return word == "OUTBOUND" || word == "BOTH" || word == "INBOUND";
+}
+
 void dispatch(RunContext& run, const std::string& word, const ExchangeCommands& exchange) {
   if (word == "OUTBOUND" || word == "BOTH") exchange.outbound(run);
   if (word == "INBOUND" || word == "BOTH") exchange.inbound(run);
   if (word == "REMOVE") runRemove(run);
-  if (word != "OUTBOUND" && word != "BOTH" && word != "INBOUND" && word != "REMOVE") {
-    showUsage(run);
-  }
+  if (!isExchange(word) && word != "REMOVE") showUsage(run);
 }
 
 // A byte missing from a short file counts as 0.
@@ -185,7 +187,9 @@ void runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& e
   advanceRunSequence(run);
   buildRunFileNames(run);
   deletePreviousCoordinatorFile(run);
-  if (!passDailyGate(run)) return;
+  // The gate keeps the exchange to one run a day; a mistyped word or REMOVE
+  // neither uses up the day's run nor is silently ignored.
+  if (isExchange(word) && !passDailyGate(run)) return;
   dispatch(run, word, exchange);
 }
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   tav::RunContext run(clock, console, tav::doorProgramDir());
   const int status = tav::runReported(
       run, [&] { tav::runDriver(run, tav::commandTail(argc, argv), tav::ExchangeCommands{}); });
-  console.setColour(tav::kGrey);
+  console.resetColour();
   std::cout.flush();
   return status;
 }

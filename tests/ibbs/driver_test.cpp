@@ -185,6 +185,29 @@ TEST_F(Driver, OncePerDayGateWithKillFileSentN) {
   }
 }
 
+TEST_F(Driver, OnlyTheExchangeUsesUpTheDay) {
+  struct Case {
+    const char* word;
+    const char* shows;
+    const char* why;
+  } cases[] = {
+      {"XX", "Sample usage:", "a mistyped word does not block the day's exchange"},
+      {"REMOVE", "Are you sure you wish to remove", "REMOVE is asked even after the day's run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const std::string& stored : {runRecord(22, 4), runRecord(23, 4)}) {
+      TestBoard fresh("n\n");
+      fresh.write("ibbs.cfg", memberConfig("N"));
+      fresh.write("TAVREL.cfg", gameConfig());
+      fresh.write("lstibbs.dat", stored);
+      runDriver(fresh.run, c.word, kFakes);
+      EXPECT_NE(fresh.out.str().find(c.shows), std::string::npos);
+      EXPECT_EQ(fresh.read("lstibbs.dat").substr(0, 2), stored.substr(0, 2)) << "the day is kept";
+    }
+  }
+}
+
 TEST_F(Driver, SameDayOfThePreviousMonthIsGated) {
   TestBoard fresh("", {2026, 12, 21, 8, 0, 0, 0});
   fresh.write("ibbs.cfg", memberConfig("N"));
