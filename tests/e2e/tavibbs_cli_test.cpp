@@ -2,8 +2,13 @@
 // link in a board directory, answers piped in, output captured.
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +47,29 @@ class TavibbsCli : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
   bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+
+  // Runs "<dir>/tavibbs" with no command on a pseudo-terminal and returns
+  // all it wrote there.
+  std::string runOnTerminal() {
+    struct winsize size = {25, 80, 0, 0};
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+      const std::string program = (dir_ / "tavibbs").string();
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EINTR)) break;  // EIO once the program has ended
+    }
+    ::close(master);
+    waitpid(child, nullptr, 0);
+    return bytes;
+  }
 
   fs::path dir_;
   std::string output;
@@ -100,6 +128,59 @@ TEST_F(TavibbsCli, MissingConfigurationIsSaid) {
   EXPECT_NE(output.find("No InterBBS Configuration File Found. Run TAVIBBS SETUP."), std::string::npos);
   EXPECT_FALSE(exists("lstibbs.dat"));
   EXPECT_FALSE(exists("ravavaz.log"));
+}
+
+// The row text and the foreground colour index of a cell, as a terminal
+// emulator that is not ours shows them.
+struct Rendered {
+  VTerm* vt;
+  VTermScreen* screen;
+  explicit Rendered(const std::string& bytes) : vt(vterm_new(25, 80)) {
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    vterm_state_set_bold_highbright(vterm_obtain_state(vt), 1);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, bytes.data(), bytes.size());
+  }
+  ~Rendered() { vterm_free(vt); }
+  std::string row(int r) {
+    std::string text;
+    for (int c = 0; c < 80; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, {r, c}, &cell);
+      text += cell.chars[0] == 0 ? ' ' : static_cast<char>(cell.chars[0]);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  int colour(int r, int c) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen, {r, c}, &cell);
+    return VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -1;
+  }
+};
+
+TEST_F(TavibbsCli, ColoursOnATerminal) {
+  Rendered screen(runOnTerminal());
+  struct Case {
+    int row;
+    std::string text;
+    int colour;
+    const char* why;
+  } cases[] = {
+      {1, std::string(26, ' ') + "Tavrel InterBBS Utility v2.0", 11, "yellow title"},
+      {3, std::string(9, ' ') + "You must include a command line parameter to run TAVIBBS.", 12,
+       "light blue"},
+      {6, "BOTH        Runs OUTBOUND and then INBOUND. This is the recommended", 7, "grey"},
+      {18, std::string(24, ' ') + "Sample usage:      TAVIBBS SETUP", 11, "yellow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(screen.row(c.row), c.text);
+    const int first = static_cast<int>(c.text.find_first_not_of(' '));
+    EXPECT_EQ(screen.colour(c.row, first), c.colour);
+  }
+  EXPECT_EQ(screen.colour(2, static_cast<int>(screen.row(2).find_first_not_of(' '))), 1)
+      << "the maker's line is red";
 }
 
 }  // namespace
