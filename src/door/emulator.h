@@ -32,6 +32,9 @@ class Emulator {
   void setCursor(int row, int column);
   /// Clears the window in the current attribute and homes the cursor.
   void clearWindow();
+  /// Follows a later change of option 19 (AVATAR codes understood or
+  /// swallowed) without touching the rest of the state.
+  void setAvatarCodes(bool on) { avatarCodes_ = on; }
   /// The last row of the window; the rows below it are the status area.
   int windowBottom() const { return bottom_; }
   /// Scrolls the window up one line; the new bottom line is blank in the

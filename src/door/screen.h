@@ -21,6 +21,7 @@ struct Screen {
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
   int cursorRow = 1, cursorColumn = 1;  // 1-based
 
+  /// The cell at a 1-based position; the position must be on the screen.
   Cell& at(int row, int column) { return cells[(row - 1) * kScreenColumns + column - 1]; }
   const Cell& at(int row, int column) const {
     return cells[(row - 1) * kScreenColumns + column - 1];
