@@ -219,6 +219,28 @@ TEST_F(ShellFlow, TheInstructionsReturnToTheTitleWithoutALookup) {
   EXPECT_NE(sent().find("HOW TO PLAY"), std::string::npos);
 }
 
+TEST_F(ShellFlow, AGameFromTheMenuIsRecordedAndAStrikeIsNot) {
+  setenv("TAVREL_SEED", "12345", 1);
+  DoorHarness& h = startedCaller();
+  h.line().typeAt(1, "p");
+  h.line().typeAt(2, "1");
+  h.line().typeAt(3, "g");  // on strike in the preview: nothing recorded
+  h.line().typeAt(5, "p");
+  h.line().typeAt(6, "1");
+  h.line().typeAt(7, "x");
+  // With no command every aircraft flies on until the game ends; these keys
+  // mean nothing to the radar and answer the ending's key wait.
+  for (int t = 20; t <= 400; t += 20) h.line().typeAt(t, " ");
+  h.line().typeAt(420, "q");
+  h.line().typeAt(425, " ");
+  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  unsetenv("TAVREL_SEED");
+  const auto records = readScoreFile();
+  ASSERT_EQ(records.size(), 3u) << h.dump();
+  EXPECT_EQ(records[2], (PlayerRecord{"Test Pilot", 0, 1, 1, kToday}));
+  EXPECT_NE(sent().find("GAME OVER!!!"), std::string::npos);
+}
+
 TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   remove("tavrel.cfg");
   HarnessOptions options;
