@@ -18,7 +18,7 @@ namespace tav {
 
 namespace {
 
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kEnterScreen = "\x1b[?1049h";  // the first frame clears it
 constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // How long the rest of a key sequence may take to follow its ESC.
 constexpr int kSequenceGapMs = 25;

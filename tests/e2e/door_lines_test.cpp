@@ -1,0 +1,239 @@
+// Runs the built tavrel as a board does, on each kind of line: at a
+// terminal (local play on a pty), on standard input and output with a
+// DOOR.SYS, and on a telnet socket handed over by DOOR32.SYS. What the
+// caller (and the sysop) received is rendered by libvterm, and hanging up
+// must end the door.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Generous: these bound behaviour (the door gets there at all), not speed.
+constexpr auto kScreenWait = std::chrono::seconds(20);
+constexpr auto kEndWait = std::chrono::seconds(10);
+// The descriptor a board would hand its telnet socket over on.
+constexpr int kSocketHandle = 7;
+
+// An 80 x 25 terminal that is not ours.
+class Terminal {
+ public:
+  explicit Terminal(bool utf8) : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  /// Row 1-25 as text.
+  std::string row(int row) const {
+    char text[4 * 80 + 1];
+    const VTermRect rect{row - 1, row, 0, 80};
+    const size_t n = vterm_screen_get_text(screen_, text, sizeof text - 1, rect);
+    return std::string(text, n);
+  }
+  bool shows(const std::string& text) const {
+    for (int r = 1; r <= 25; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// One side the test reads: a descriptor and the terminal that shows it.
+struct Watched {
+  int fd;
+  Terminal* terminal;
+  bool telnet = false;  // drop the door's option negotiation before showing
+  bool open = true;
+};
+
+std::string withoutTelnet(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != 0xff) {
+      out += bytes[i];
+    } else if (i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xff) {
+      out += bytes[++i];
+    } else {
+      i += 2;  // IAC verb option: all the door ever sends
+    }
+  }
+  return out;
+}
+
+// Reads every watched side for up to `slice`, feeding its terminal.
+void pump(std::vector<Watched*> sides, std::chrono::milliseconds slice) {
+  std::vector<pollfd> fds;
+  for (Watched* side : sides)
+    if (side->open) fds.push_back({side->fd, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), static_cast<int>(slice.count())) <= 0) return;
+  char chunk[8192];
+  for (Watched* side : sides) {
+    if (!side->open) continue;
+    pollfd p{side->fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) continue;
+    const ssize_t n = ::read(side->fd, chunk, sizeof chunk);
+    if (n <= 0) {
+      side->open = false;
+      continue;
+    }
+    const std::string_view bytes(chunk, static_cast<std::size_t>(n));
+    side->terminal->feed(side->telnet ? withoutTelnet(bytes) : std::string(bytes));
+  }
+}
+
+// Reads until `done` holds or the wait runs out.
+bool pumpUntil(std::vector<Watched*> sides, const std::function<bool()>& done) {
+  for (const auto end = Clock::now() + kScreenWait; Clock::now() < end;) {
+    if (done()) return true;
+    pump(sides, std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// True when the door ends within the bound, whatever it ends by; the sides
+// are read meanwhile so a door never waits on a full screen buffer.
+bool endsWithin(pid_t pid, std::vector<Watched*> sides) {
+  for (const auto end = Clock::now() + kEndWait; Clock::now() < end;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+    pump(sides, std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return false;
+}
+
+class DoorLines : public ::testing::Test {
+ protected:
+  DoorLines() {
+    char pattern[] = "/tmp/tavrel-lines-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    for (const auto& entry : fs::directory_iterator(TAV_SOURCE_DIR "/data"))
+      fs::copy(entry.path(), dir_ / entry.path().filename());
+  }
+  ~DoorLines() override { fs::remove_all(dir_); }
+
+  void writeDropFile(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream file(dir_ / name, std::ios::binary);
+    for (const std::string& line : lines) file << line << "\r\n";
+  }
+
+  // The child's side: from the door directory, with the line the test set.
+  [[noreturn]] void execDoor(const std::vector<std::string>& args) {
+    ::unsetenv("TAVREL_LINE");
+    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(TAV_BINARY_DIR "/tavrel")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+
+  fs::path dir_;
+};
+
+const std::vector<std::string> kDoorSys = {
+    "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Caller", "Springfield",
+    "555-0100", "555-0101", "secret", "100", "5", "12-01-2026", "3600", "60", "GR", "23", "Y",
+    "", "", "", "", "", "", "", "", ""};
+
+std::vector<std::string> door32(int handle) {
+  return {"2", std::to_string(handle), "38400", "Some BBS 1.0", "1", "Jane Caller", "jane",
+          "100", "60", "1", "1"};
+}
+
+TEST_F(DoorLines, LocalPlayAtATerminal) {
+  int sysop = -1;
+  const pid_t pid = ::forkpty(&sysop, nullptr, nullptr, nullptr);
+  if (pid == 0) execDoor({});
+  ASSERT_GT(pid, 0);
+  Terminal screen(true);
+  Watched side{sysop, &screen};
+  ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Enter Your Full Name"); }))
+      << screen.row(12);
+  EXPECT_TRUE(screen.shows("Local Mode")) << "the status area: " << screen.row(25);
+  const std::string name = "Pat Local\r";
+  ASSERT_EQ(::write(sysop, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Control Room"); }));
+  ::close(sysop);  // the sysop's terminal goes away
+  side.open = false;
+  EXPECT_TRUE(endsWithin(pid, {}));
+}
+
+TEST_F(DoorLines, StdioWithDoorSys) {
+  writeDropFile("DOOR.SYS", kDoorSys);
+  int toDoor[2], fromDoor[2];
+  ASSERT_EQ(::pipe(toDoor), 0);
+  ASSERT_EQ(::pipe(fromDoor), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(toDoor[0], 0);
+    ::dup2(fromDoor[1], 1);
+    ::close(toDoor[1]);
+    ::close(fromDoor[0]);
+    execDoor({(dir_ / "DOOR.SYS").string()});
+  }
+  ASSERT_GT(pid, 0);
+  ::close(toDoor[0]);
+  ::close(fromDoor[1]);
+  Terminal caller(false);
+  Watched side{fromDoor[0], &caller};
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }))
+      << caller.row(10);
+  ::close(toDoor[1]);  // the caller hangs up
+  EXPECT_TRUE(endsWithin(pid, {&side}));
+  ::close(fromDoor[0]);
+}
+
+TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
+  writeDropFile("DOOR32.SYS", door32(kSocketHandle));
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  int sysop = -1;
+  const pid_t pid = ::forkpty(&sysop, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::dup2(sockets[1], kSocketHandle);  // inherited, as the board passes it
+    ::close(sockets[0]);
+    execDoor({(dir_ / "DOOR32.SYS").string()});
+  }
+  ASSERT_GT(pid, 0);
+  ::close(sockets[1]);
+  Terminal caller(false), local(true);
+  Watched callerSide{sockets[0], &caller, true}, sysopSide{sysop, &local};
+  EXPECT_TRUE(pumpUntil({&callerSide, &sysopSide}, [&] {
+    return caller.shows("Control Room") && local.shows("Control Room") &&
+           local.row(25).find("Jane") != std::string::npos;
+  })) << "caller: " << caller.row(10) << "\nsysop: " << local.row(25);
+  EXPECT_EQ(caller.row(25).find("Jane"), std::string::npos) << "the status area is the sysop's";
+  ::shutdown(sockets[0], SHUT_RDWR);  // the caller hangs up
+  ::close(sockets[0]);
+  callerSide.open = false;
+  EXPECT_TRUE(endsWithin(pid, {&sysopSide}));
+  ::close(sysop);
+}
+
+}  // namespace
