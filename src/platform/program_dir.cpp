@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
@@ -23,11 +24,9 @@ std::string programDirectory(const char* argv0) {
   const std::string given = argv0 ? argv0 : "";
   if (given.find('/') != std::string::npos) {
     std::string dir = directoryPart(given);
-    if (!dir.starts_with('/')) {
-      std::string cwd = currentDirectory();
-      dir = (cwd.ends_with('/') ? cwd : cwd + "/") + dir;
-    }
-    return dir;
+    if (!dir.starts_with('/')) dir = currentDirectory() + "/" + dir;
+    // "./tavrel" and "bin/../tavrel" name the same directory as the plain path.
+    return std::filesystem::path(dir).lexically_normal().string();
   }
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

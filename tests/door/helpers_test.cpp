@@ -80,7 +80,8 @@ TEST(HelpersTest, ProgramDirIsAbsoluteWithASlash) {
   EXPECT_EQ(doorProgramDir(), "/srv/bbs/doors/");
   doorSetProgramPath("tavrel");  // found through the search path
   const std::string own = doorProgramDir();
-  EXPECT_TRUE(fs::exists(own + "door_helpers_test")) << own;
+  ASSERT_EQ(own.back(), '/');
+  EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }
 
 }  // namespace

@@ -150,11 +150,12 @@ TEST(ProgramDirectoryTest, FromArgvOrTheExecutable) {
   const std::string cwd = fs::current_path().string();
   EXPECT_EQ(programDirectory("/opt/door/tavrel"), "/opt/door/");
   EXPECT_EQ(programDirectory("door/tavrel"), cwd + "/door/");
+  EXPECT_EQ(programDirectory("./door/../tavrel"), cwd + "/") << "dots are resolved";
   const std::string own = programDirectory("tavrel");
   ASSERT_FALSE(own.empty());
   EXPECT_EQ(own.front(), '/');
   EXPECT_EQ(own.back(), '/');
-  EXPECT_TRUE(fs::exists(own + "platform_files_test")) << own;
+  EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }
 
 }  // namespace
