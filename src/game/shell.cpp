@@ -64,11 +64,15 @@ void settlePlayerName() {
 }
 
 void showMonthStart(MonthStart start) {
-  if (start != MonthStart::kNewMonth) return;
-  doorCls();
-  doorColor(kLightCyan, kBlue);
-  doorLocate(12, 1);
-  doorPrint(doorCenter("You appear to be the first this month to play. Resetting Game files....."));
+  if (start == MonthStart::kFirstRun) return;
+  if (start == MonthStart::kNewMonth) {
+    doorCls();
+    doorColor(kLightCyan, kBlue);
+    doorLocate(12, 1);
+    doorPrint(
+        doorCenter("You appear to be the first this month to play. Resetting Game files....."));
+  }
+  // Every start-up after the first rests a moment on its notice.
   doorClock().pauseTicks(kNoticePause);
 }
 
