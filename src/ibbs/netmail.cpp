@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
@@ -122,6 +123,13 @@ int linkToFreeNumber(const std::string& dir, const std::string& temporary) {
   throw Failure(kTooManyFiles, "no free message number up to 9999 in " + dir);
 }
 
+// The tosser runs elsewhere: the subject must name the file from the root.
+std::string fullPath(std::string_view attachedFile) {
+  const std::string found = resolvePath(attachedFile);
+  if (!found.empty() && found[0] == '/') return found;
+  return std::filesystem::absolute(found).lexically_normal().string();
+}
+
 // The configured net directory, found case-insensitively, ending in "/".
 std::string netDirectory(const RunContext& run) {
   std::string configured = directoryPath(run.config.netDirectory);
@@ -155,7 +163,7 @@ std::string storedMessageBytes(std::string_view messageName, std::string_view su
 
 int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
                  std::string_view packetStatus, std::string_view attachedFile) {
-  const std::string subject = resolvePath(attachedFile);
+  const std::string subject = fullPath(attachedFile);
   checkSubject(subject);
   const std::string dirWithSlash = netDirectory(run);
   const std::string bytes = storedMessageBytes(messageName, subject, run.ownAddress, to,

@@ -110,6 +110,33 @@ TEST_F(TavibbsCli, FilesLieInTheProgramDirectory) {
   EXPECT_EQ(record.substr(2), std::string("\x01\x00", 2));
 }
 
+TEST_F(TavibbsCli, ProgramDirectoryWhicheverWayItIsStarted) {
+  fs::create_directory(dir_ / "sub");
+  fs::copy_file(TAV_BINARY_DIR "/tavibbs", dir_ / "sub" / "tavcopy");
+  const std::string board = dir_.string();
+  struct Case {
+    std::string command;
+    std::string home;
+    const char* why;
+  } cases[] = {
+      {"cd / && '" + board + "/tavibbs' xx", board, "an absolute path through a link"},
+      {"cd '" + board + "/sub' && ../tavibbs xx", board, "a relative path is made absolute"},
+      {"cd / && PATH='" + board + "/sub':$PATH tavcopy xx", board + "/sub",
+       "found on PATH: the executable's own directory"},
+  };
+  const std::string ibbs = "TAVREL002\r\n1:1/2\r\nTAVREL001\r\n1:1/1\r\nAHOLD\r\nnet\r\nin\r\nA B\r\nY\r\n";
+  const std::string game = "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(c.home + "/ibbs.cfg", std::ios::binary) << ibbs;
+    std::ofstream(c.home + "/TAVREL.cfg", std::ios::binary) << game;
+    const std::string command = c.command + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(c.home + "/lstibbs.dat"));
+    fs::remove(c.home + "/lstibbs.dat");
+  }
+}
+
 TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
   write("ibbs.cfg", "TAVREL002\r\n1:3750\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
                     "Riverton OH\r\nY\r\n");

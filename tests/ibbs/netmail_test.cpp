@@ -212,9 +212,15 @@ TEST_F(NetmailWriter, UsesBackslashedAndMiscasedNetDirectory) {
   EXPECT_TRUE(board.exists("net/2.msg"));
 }
 
-TEST_F(NetmailWriter, SubjectIsTheNameFoundOnDisk) {
+TEST_F(NetmailWriter, SubjectIsTheFullNameFoundOnDisk) {
   writeNetmail(board.run, "TAVREL IBBS", kHub, "ANORM", board.dir() + "tavrel7.002");
   EXPECT_EQ(readBack(board.read("net/2.msg")).subject, board.dir() + "TAVREL7.002");
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(board.dir());
+  writeNetmail(board.run, "TAVREL IBBS", kHub, "ANORM", "tavrel7.002");
+  std::filesystem::current_path(here);
+  EXPECT_EQ(readBack(board.read("net/3.msg")).subject, board.dir() + "TAVREL7.002")
+      << "a relative name is made full";
 }
 
 TEST_F(NetmailWriter, RefusesWhatTheTosserWouldLose) {
