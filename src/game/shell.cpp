@@ -302,14 +302,6 @@ void recordAGame(int pay) {
   wipePayLines();
 }
 
-void showQuickHelp() {
-  doorCls();
-  std::string result;
-  doorShowArt("tavqhlp", "A", result, 1);
-  waitForKey();
-  doorCls();
-}
-
 ShellHooks shellHooks() {
   ShellHooks hooks;
   hooks.dailyLimit = dailyLimit;

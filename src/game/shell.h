@@ -1,7 +1,7 @@
 #pragma once
 // The game shell: the start-up after the door runs, the title screen and the
 // Control Room menu, each menu action, and the hooks the simulation calls
-// back into (daily limit, record a game, quick help).
+// back into (daily limit, record a game).
 
 #include <array>
 #include <string>
@@ -44,9 +44,6 @@ bool dailyLimit();
 /// Records a finished game's pay: the caller's month, the monthly pay line,
 /// both bulletins. Returns for back to title.
 void recordAGame(int pay);
-
-/// The quick help in the middle of a game; returns to the game.
-void showQuickHelp();
 
 /// The hooks handed to the simulation.
 ShellHooks shellHooks();
