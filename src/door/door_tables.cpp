@@ -67,16 +67,18 @@ DoorMessages gameDoorMessages(const DoorContext& context) {
 
 DoorOptions gameDoorOptions() {
   // Index 0 is unused so that the numbers read as in the table.
-  return DoorOptions{0,  55, 15, 120, 18, 72, 23, 1, 27, 1, 0,
-                     5,  1,  120, 1,  0,  0,  1, 42, 1, -1};
+  return DoorOptions{0, 55, 15, 120, 18, 72, 23, 1, 27, 1, 0, 5, 1, 120, 1, 0, 0, 1, 42, 1, -1};
 }
 
 void writeStatusTags(DoorMessages& messages, std::string_view graphicsFlag,
                      std::string_view multitaskerTag) {
   std::string& row = messages[24];
-  if (graphicsFlag == "0") putAt(row, 66, "(ASCII)");
-  else if (graphicsFlag == "1") putAt(row, 66, " (ANSI)");
-  else if (graphicsFlag >= "2") putAt(row, 66, "  (AVT)");
+  if (graphicsFlag == "0")
+    putAt(row, 66, "(ASCII)");
+  else if (graphicsFlag == "1")
+    putAt(row, 66, " (ANSI)");
+  else if (graphicsFlag >= "2")
+    putAt(row, 66, "  (AVT)");
   if (!multitaskerTag.empty()) putAt(row, 74, multitaskerTag.substr(0, 6));
 }
 

@@ -26,7 +26,15 @@ constexpr std::size_t kPcboardBlock = 127;
 const char* const kPastEnd = "Input past end of file";
 
 enum DropFileType {
-  kDorinfo = 1, kDoorSys, kInfoBbs, kCallinfo, kSfdoors, kChainTxt, kPcboard, kDobbs, kDoor32,
+  kDorinfo = 1,
+  kDoorSys,
+  kInfoBbs,
+  kCallinfo,
+  kSfdoors,
+  kChainTxt,
+  kPcboard,
+  kDobbs,
+  kDoor32,
 };
 
 // The lines of a text drop file, LF or CR LF (or a lone CR) ending each.
@@ -74,7 +82,9 @@ std::string trimmedRight(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string lastCharacter(const std::string& text) { return text.empty() ? "" : text.substr(text.size() - 1); }
+std::string lastCharacter(const std::string& text) {
+  return text.empty() ? "" : text.substr(text.size() - 1);
+}
 
 // The numeric value of a text as the board's numbers are read: blanks, sign,
 // digits, a fraction rounded half to even; no digits gives 0. Held in 32 bits.
@@ -201,15 +211,24 @@ void readPcboard(std::string_view block, DoorContext& c) {
 
 void readTextLayout(int type, const DropLines& lines, DoorContext& c) {
   switch (type) {
-    case kDorinfo: return readDorinfo(lines, c);
-    case kDoorSys: return readDoorSys(lines, c);
-    case kInfoBbs: return readInfoBbs(lines, c);
-    case kCallinfo: return readCallinfo(lines, c);
-    case kSfdoors: return readSfdoors(lines, c);
-    case kChainTxt: return readChainTxt(lines, c);
-    case kDobbs: return readDobbs(lines, c);
-    case kDoor32: return readDoor32(lines, c);
-    default: return;
+    case kDorinfo:
+      return readDorinfo(lines, c);
+    case kDoorSys:
+      return readDoorSys(lines, c);
+    case kInfoBbs:
+      return readInfoBbs(lines, c);
+    case kCallinfo:
+      return readCallinfo(lines, c);
+    case kSfdoors:
+      return readSfdoors(lines, c);
+    case kChainTxt:
+      return readChainTxt(lines, c);
+    case kDobbs:
+      return readDobbs(lines, c);
+    case kDoor32:
+      return readDoor32(lines, c);
+    default:
+      return;
   }
 }
 
@@ -245,8 +264,10 @@ void readDropFile(std::string_view commandTail) {
   } catch (const Failure&) {
     throw DropFileFailure(notFound);
   }
-  if (c.dropFileType == kPcboard) readPcboard(content, c);
-  else readTextLayout(c.dropFileType, DropLines(content), c);
+  if (c.dropFileType == kPcboard)
+    readPcboard(content, c);
+  else
+    readTextLayout(c.dropFileType, DropLines(content), c);
   c.dropFileRead = true;
   doorContext = c;
 }

@@ -29,8 +29,8 @@ std::string doorProperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lowerAscii(c);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const bool wordStart = i == 0 || out[i - 1] == '\'' || out[i - 1] == ' ' ||
-                           out[i - 1] == '-' || out[i - 1] == '.';
+    const bool wordStart =
+        i == 0 || out[i - 1] == '\'' || out[i - 1] == ' ' || out[i - 1] == '-' || out[i - 1] == '.';
     if (wordStart) out[i] = upperAscii(out[i]);
   }
   return out;

@@ -24,7 +24,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool pathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
 }
 
@@ -96,8 +96,10 @@ std::string resolvePath(std::string_view name) {
     if (component.empty()) continue;
     if (lookUp && component != "." && component != ".." && !pathExists(result + component)) {
       const std::string found = findSpelling(result, component);
-      if (found.empty()) lookUp = false;
-      else component = found;
+      if (found.empty())
+        lookUp = false;
+      else
+        component = found;
     }
     result += component;
     if (end < given.size()) result += '/';
@@ -106,13 +108,13 @@ std::string resolvePath(std::string_view name) {
 }
 
 bool fileExists(std::string_view name) {
-  struct stat st{};
+  struct stat st {};
   const std::string path = resolvePath(name);
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool directoryExists(std::string_view name) {
-  struct stat st{};
+  struct stat st {};
   const std::string path = resolvePath(name);
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -150,7 +152,7 @@ void replaceFile(std::string_view name, std::string_view bytes) {
   const std::string path = resolvePath(name);
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
   const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-  struct stat old{};
+  struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   try {
     writeAll(fd, bytes, path);
@@ -199,12 +201,13 @@ void makeDirectory(std::string_view name) {
 std::vector<std::string> listDirectory(std::string_view dir) {
   const std::string path = resolvePath(dir);
   DIR* d = ::opendir(path.empty() ? "." : path.c_str());
-  if (!d) throw Failure(errno == ENOENT || errno == ENOTDIR ? kPathNotFound
-                                                             : errorNumberForErrno(errno), path);
+  if (!d)
+    throw Failure(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : errorNumberForErrno(errno),
+                  path);
   std::vector<std::string> names;
   const std::string prefix = path.empty() || path.ends_with('/') ? path : path + "/";
   while (const dirent* entry = ::readdir(d)) {
-    struct stat st{};
+    struct stat st {};
     const std::string full = prefix + entry->d_name;
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
   }

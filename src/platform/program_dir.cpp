@@ -14,9 +14,7 @@ std::string currentDirectory() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
-std::string directoryPart(const std::string& path) {
-  return path.substr(0, path.rfind('/') + 1);
-}
+std::string directoryPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 }  // namespace
 
@@ -30,7 +28,8 @@ std::string programDirectory(const char* argv0) {
   }
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0 && buffer[0] == '/') return directoryPart(std::string(buffer, static_cast<std::size_t>(n)));
+  if (n > 0 && buffer[0] == '/')
+    return directoryPart(std::string(buffer, static_cast<std::size_t>(n)));
   const std::string cwd = currentDirectory();
   return cwd.ends_with('/') ? cwd : cwd + "/";
 }

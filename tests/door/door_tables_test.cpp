@@ -33,8 +33,8 @@ TEST(DoorTablesTest, MessagesCarryTheContext) {
 
 TEST(DoorTablesTest, OptionsAsTheGameSetsThem) {
   const DoorOptions o = gameDoorOptions();
-  const DoorOptions expected{0, 55, 15, 120, 18, 72, 23, 1, 27, 1, 0,
-                             5, 1, 120, 1, 0, 0, 1, 42, 1, -1};
+  const DoorOptions expected{0, 55, 15,  120, 18, 72, 23, 1,  27, 1, 0,
+                             5, 1,  120, 1,   0,  0,  1,  42, 1,  -1};
   EXPECT_EQ(o, expected);
 }
 

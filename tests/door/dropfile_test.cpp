@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& out, const Facts& f) {
 }
 
 Facts factsOf(const DoorContext& c) {
-  return {c.callerName,  c.callerLocation, c.baudText,    c.portNumber,
-          c.graphicsFlag, c.minutesLeft,   c.securityLevel, c.bbsName,
-          c.callerAlias,  c.commType,      c.commHandle};
+  return {c.callerName,   c.callerLocation, c.baudText,      c.portNumber,
+          c.graphicsFlag, c.minutesLeft,    c.securityLevel, c.bbsName,
+          c.callerAlias,  c.commType,       c.commHandle};
 }
 
 Lines numbered(Lines lines, std::size_t total) {
@@ -50,39 +50,71 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {"DORINFO1.DEF", 1,
+    {"DORINFO1.DEF",
+     1,
      {"The Tower BBS", "SYSOP", "NAME", "COM2", "2400 BAUD,N,8,1", " 0", "JOHN", "O'BRIEN",
       "Austin, TX", "1", "100", "45"},
      12,
      {"JOHN O'BRIEN", "", "2400 BAUD,N,8,1", "2", "1", "45", "100", "The Tower BBS"}},
-    {"DOOR.SYS", 2,
-     numbered({"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Doe", "Austin, TX",
-               "512 555-1212", "512 555-1313", "SECRET", "110", "5", "01-01-99", "5400", "90",
+    {"DOOR.SYS",
+     2,
+     numbered({"COM1:",
+               "38400",
+               "8",
+               "1",
+               "38400",
+               "Y",
+               "Y",
+               "Y",
+               "Y",
+               "Jane Doe",
+               "Austin, TX",
+               "512 555-1212",
+               "512 555-1313",
+               "SECRET",
+               "110",
+               "5",
+               "01-01-99",
+               "5400",
+               "90",
                "GR"},
               52),
-     20, {"Jane Doe", "", "38400 Baud", "1", "1", "90", "110"}},
-    {"INFO.BBS", 3, {"Bob Smith", "9600", "2", "50", "FALSE", "x", "30", "TRUE", "x"}, 8,
+     20,
+     {"Jane Doe", "", "38400 Baud", "1", "1", "90", "110"}},
+    {"INFO.BBS",
+     3,
+     {"Bob Smith", "9600", "2", "50", "FALSE", "x", "30", "TRUE", "x"},
+     8,
      {"Bob Smith", "", "9600", "2", "1", "30", "50"}},
-    {"CALLINFO.BBS", 4,
+    {"CALLINFO.BBS",
+     4,
      [] {
        Lines l = numbered({"Ann Lee", "3", "x", "x", "25", "COLOR"}, 27);
        l.push_back("REMOTE");
        l.push_back("COM1");
        return numbered(l, 31);
      }(),
-     29, {"Ann Lee", "", "9600 Baud", "1", "1", "25", ""}},
-    {"SFDOORS.DAT", 5, {"1", "Sam Fox", "SAM", "x", "14400", "3", "60", "x", "x", "TRUE", "x"},
-     10, {"Sam Fox", "", "14400 Baud", "3", "1", "60", ""}},
-    {"CHAIN.TXT", 6,
+     29,
+     {"Ann Lee", "", "9600 Baud", "1", "1", "25", ""}},
+    {"SFDOORS.DAT",
+     5,
+     {"1", "Sam Fox", "SAM", "x", "14400", "3", "60", "x", "x", "TRUE", "x"},
+     10,
+     {"Sam Fox", "", "14400 Baud", "3", "1", "60", ""}},
+    {"CHAIN.TXT",
+     6,
      [] {
        Lines l = numbered({"12", "Hawk", "Ted Hill"}, 10);
        l.insert(l.end(), {"30", "x", "x", "1", "1", "2700", "x", "x", "x", "2400", "1"});
        return numbered(l, 32);
      }(),
-     21, {"Ted Hill", "", "2400", "1", "1", " 45", "30", "", "Hawk"}},
+     21,
+     {"Ted Hill", "", "2400", "1", "1", " 45", "30", "", "Hawk"}},
     {"DOBBS.BAT", 8, {"DOOR 2400 1"}, 1, {"Unknown", "", "2400", "1", "1", "180", "32768"}},
-    {"DOOR32.SYS", 9,
-     {"2", "5", "115200", "Mystic 1.12", "12", "Kim Park", "Kp", "20", "57", "1", "1"}, 10,
+    {"DOOR32.SYS",
+     9,
+     {"2", "5", "115200", "Mystic 1.12", "12", "Kim Park", "Kp", "20", "57", "1", "1"},
+     10,
      {"Kim Park", "", "115200 Baud", "1", "1", "57", "20", "", "Kp", 2, 5}},
 };
 
@@ -90,7 +122,8 @@ const Layout kLayouts[] = {
 std::string pcboardRecord(std::size_t size = 128) {
   std::string record(size, ' ');
   const auto put = [&](std::size_t position, std::string_view text) {
-    if (position - 1 + text.size() <= record.size()) record.replace(position - 1, text.size(), text);
+    if (position - 1 + text.size() <= record.size())
+      record.replace(position - 1, text.size(), text);
   };
   put(12, "Y");
   put(19, "9600");
@@ -158,7 +191,8 @@ TEST_F(DropFileTest, MissingLinesAtTheEnd) {
   for (const Layout& layout : kLayouts) {
     for (std::size_t count = 0; count <= layout.lines.size(); ++count) {
       SCOPED_TRACE(std::string(layout.name) + " cut to " + std::to_string(count) + " lines");
-      put(layout.name, joined(layout.lines, count, "\r\n") + (count >= layout.needed ? "\r\n\r\n" : ""));
+      put(layout.name,
+          joined(layout.lines, count, "\r\n") + (count >= layout.needed ? "\r\n\r\n" : ""));
       if (count < layout.needed) {
         EXPECT_EQ(failureOf(layout.name), "Input past end of file");
       } else {
@@ -209,7 +243,8 @@ TEST_F(DropFileTest, FieldValuesThatChangeTheReading) {
       {"CALLINFO.BBS", with(call, 2, "1"), &Facts::baudText, "300 Baud", "code 1"},
       {"CALLINFO.BBS", with(call, 2, "2"), &Facts::baudText, "1200 Baud", "code 2"},
       {"CALLINFO.BBS", with(call, 2, "4"), &Facts::baudText, "2400 Baud", "code 4"},
-      {"CALLINFO.BBS", with(call, 2, " 3.6"), &Facts::baudText, "2400 Baud", "3.6 rounds to code 4"},
+      {"CALLINFO.BBS", with(call, 2, " 3.6"), &Facts::baudText, "2400 Baud",
+       "3.6 rounds to code 4"},
       {"CALLINFO.BBS", with(call, 6, "MONO"), &Facts::graphicsFlag, "", "monochrome"},
       {"CALLINFO.BBS", with(call, 28, "LOCAL"), &Facts::portNumber, "0", "local word"},
       {"CHAIN.TXT", with(chain, 16, "59"), &Facts::minutesLeft, " 0", "under a minute"},
@@ -284,9 +319,9 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
     const char* tail;
     const char* why;
   };
-  for (const Case& c : {Case{"node1/missing.sys", "no such file"},
-                        Case{"notes.txt", "a file of no known kind"},
-                        Case{"dir/door.sys", "a directory is no drop file"}}) {
+  for (const Case& c :
+       {Case{"node1/missing.sys", "no such file"}, Case{"notes.txt", "a file of no known kind"},
+        Case{"dir/door.sys", "a directory is no drop file"}}) {
     SCOPED_TRACE(c.why);
     std::string upper = c.tail;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

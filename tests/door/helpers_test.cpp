@@ -23,7 +23,11 @@ TEST(HelpersTest, ProperCase) {
       {"st.louis", "St.Louis", "a full stop starts a word"},
       {"", "", "empty stays empty"},
       {"  two", "  Two", "leading blanks"},
-      {"\x8e" "bc", "\x8e" "bc", "bytes above 127 are left alone"},
+      {"\x8e"
+       "bc",
+       "\x8e"
+       "bc",
+       "bytes above 127 are left alone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

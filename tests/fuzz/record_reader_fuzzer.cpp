@@ -13,9 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tav::RecordReader reader(std::string(reinterpret_cast<const char*>(data), size));
   try {
     for (int i = 0; !reader.atEnd(); ++i) {
-      if (i % 3 == 0) reader.readInteger();
-      else if (i % 7 == 0) reader.readLine();
-      else reader.readText();
+      if (i % 3 == 0)
+        reader.readInteger();
+      else if (i % 7 == 0)
+        reader.readLine();
+      else
+        reader.readText();
     }
   } catch (const tav::Failure&) {
   }

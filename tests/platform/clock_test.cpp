@@ -70,8 +70,10 @@ TEST(RealClockTest, ReadsTheLocalTimeOfTheZone) {
   setenv("TZ", "XXX-5", 1);  // five hours east of UTC
   tzset();
   const std::int32_t east = clock.secondsOfDay();
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   const std::int32_t difference = ((east - utc) % 86400 + 86400) % 86400;
   EXPECT_NEAR(difference, 5 * 3600, 2);

@@ -1,9 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,9 +102,11 @@ TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
   const Case cases[] = {
       {[&] { readFile(dir_ + "missing.txt"); }, kFileNotFound, "missing file"},
       {[&] { readFile(dir_ + "nodir/x.txt"); }, kPathNotFound, "missing directory"},
-      {[&] { appendFile(dir_ + "nodir/x.txt", "x"); }, kPathNotFound, "append into a missing directory"},
+      {[&] { appendFile(dir_ + "nodir/x.txt", "x"); }, kPathNotFound,
+       "append into a missing directory"},
       {[&] { deleteFile(dir_ + "missing.txt"); }, kFileNotFound, "delete a missing file"},
-      {[&] { renameFile(dir_ + "missing.txt", dir_ + "y"); }, kFileNotFound, "rename a missing file"},
+      {[&] { renameFile(dir_ + "missing.txt", dir_ + "y"); }, kFileNotFound,
+       "rename a missing file"},
       {[&] { listDirectory(dir_ + "nodir"); }, kPathNotFound, "list a missing directory"},
       {[&] { makeDirectory(dir_ + "locked.txt"); }, kPathFileAccessError, "a file stands there"},
   };

@@ -22,8 +22,10 @@ const std::vector<std::string> kScoreFields = {"Jane O'Brien, Jr", "1250", "The 
 
 int failureOf(RecordReader& reader, bool integer) {
   try {
-    if (integer) reader.readInteger();
-    else reader.readText();
+    if (integer)
+      reader.readInteger();
+    else
+      reader.readText();
   } catch (const Failure& failure) {
     return failure.errorNumber();
   }
@@ -32,7 +34,11 @@ int failureOf(RecordReader& reader, bool integer) {
 
 TEST(RecordWriterTest, WritesTheGoldenRecord) {
   RecordWriter writer;
-  writer.text("Jane O'Brien, Jr").integer(1250).text("The Tower BBS").text("Austin, TX").endRecord();
+  writer.text("Jane O'Brien, Jr")
+      .integer(1250)
+      .text("The Tower BBS")
+      .text("Austin, TX")
+      .endRecord();
   EXPECT_EQ(writer.bytes(), kScoreRecord);
 }
 
@@ -140,8 +146,10 @@ TEST(RecordReaderTest, TruncatedAtEveryLength) {
     while (!reader.atEnd()) fields.push_back(reader.readText());
     ASSERT_LE(fields.size(), kScoreFields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i + 1 < fields.size()) EXPECT_EQ(fields[i], kScoreFields[i]);
-      else EXPECT_EQ(kScoreFields[i].rfind(fields[i], 0), 0u) << fields[i];
+      if (i + 1 < fields.size())
+        EXPECT_EQ(fields[i], kScoreFields[i]);
+      else
+        EXPECT_EQ(kScoreFields[i].rfind(fields[i], 0), 0u) << fields[i];
     }
     if (length >= kScoreRecord.size() - 3) {
       EXPECT_EQ(fields, kScoreFields);
