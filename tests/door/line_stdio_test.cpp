@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -119,6 +121,28 @@ TEST_F(StdioLineTest, HangUpClosesTheLine) {
   EXPECT_TRUE(line_->carrierLost());
   line_->close();  // the runtime closes again on the way out
   EXPECT_EQ(line_->transportName(), std::string("stdio"));
+}
+
+// Boards that run stdio doors on a pseudo-terminal: the door takes it raw,
+// so keys come at once, unechoed and untranslated, and gives it back.
+TEST(StdioLineOnATerminal, RawWhileTheDoorRunsAndPutBackAfter) {
+  int board = -1, caller = -1;
+  ASSERT_EQ(::openpty(&board, &caller, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ::tcgetattr(caller, &before);
+  auto line = openStdioLine(caller, caller);
+  writeBytes(board, "y\r");
+  EXPECT_EQ(receive(*line, 2), "y\r") << "no wait for Enter, no CR to LF";
+  line->send("a\nb");
+  line->flush();
+  EXPECT_EQ(readBytes(board, 3), "a\nb") << "no echo, no LF to CR LF";
+  const int probe = ::open(::ttyname(caller), O_RDWR | O_NOCTTY);
+  line->close();  // and the descriptor is /dev/null now
+  termios after{};
+  ASSERT_EQ(::tcgetattr(probe, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  for (int fd : {board, caller, probe}) ::close(fd);
 }
 
 }  // namespace

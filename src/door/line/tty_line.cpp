@@ -13,6 +13,7 @@
 #include <string>
 
 #include "door/line/fd_line.h"
+#include "door/line/raw_mode.h"
 #include "door/line/transports.h"
 
 namespace tav {
@@ -50,15 +51,6 @@ class TtyLine : public FdLine {
   termios saved_;
 };
 
-void makeRaw(int fd, const termios& saved) {
-  termios raw = saved;
-  ::cfmakeraw(&raw);
-  raw.c_cflag |= CREAD;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &raw);
-}
-
 }  // namespace
 
 std::unique_ptr<Line> openTtyLine(int fd, bool owned) {
@@ -68,7 +60,8 @@ std::unique_ptr<Line> openTtyLine(int fd, bool owned) {
     throw std::runtime_error("the line handle " + std::to_string(fd) + " is not a serial device");
   }
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-  makeRaw(fd, saved);
+  const termios raw = rawTermios(saved);
+  ::tcsetattr(fd, TCSANOW, &raw);
   return std::make_unique<TtyLine>(fd, owned, saved);
 }
 
