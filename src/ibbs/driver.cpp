@@ -171,8 +171,8 @@ void showUsage(RunContext& run) {
   Console& console = run.console;
   console.clearScreen();
   for (const UsageLine& line : kUsage) {
-    const std::string text = line.text == nullptr ? std::string(kMakerLine)
-                                                   : std::string(line.blanks, ' ') + line.text;
+    const std::string text =
+        line.text == nullptr ? std::string(kMakerLine) : std::string(line.blanks, ' ') + line.text;
     console.printLine(line.colour, text);
   }
   console.setColour(kGrey);

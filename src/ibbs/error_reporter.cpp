@@ -21,8 +21,8 @@ constexpr int kInternalError = 51;
 
 std::string dateTimeText(const LocalTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year,
-                t.hour, t.minute, t.second);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                t.minute, t.second);
   return text;
 }
 
@@ -64,9 +64,10 @@ int errorNumberOf(const std::exception_ptr& caught) {
 
 std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when) {
   std::string record(74, '-');
-  record += "\r\n" + dateTimeText(when) + " " + errorText(errorNumber) + " LOC:  " +
-            std::to_string(run.locationCode) + "\r\n";
-  record += "          Node ID: " + run.downlinkCode + " File Accessed: " + run.accessedFile + "\r\n";
+  record += "\r\n" + dateTimeText(when) + " " + errorText(errorNumber) +
+            " LOC:  " + std::to_string(run.locationCode) + "\r\n";
+  record +=
+      "          Node ID: " + run.downlinkCode + " File Accessed: " + run.accessedFile + "\r\n";
   return record;
 }
 

@@ -23,10 +23,9 @@ std::string upperCase(std::string text) {
 InterBbsConfig readInterBbsConfig(std::string_view path) {
   RecordReader reader = RecordReader::fromFile(path);
   InterBbsConfig config;
-  for (std::string* field :
-       {&config.gameId, &config.ownAddress, &config.hubGameId, &config.hubAddress,
-        &config.packetStatus, &config.netDirectory, &config.inboundDirectory, &config.location,
-        &config.killFileSent}) {
+  for (std::string* field : {&config.gameId, &config.ownAddress, &config.hubGameId,
+                             &config.hubAddress, &config.packetStatus, &config.netDirectory,
+                             &config.inboundDirectory, &config.location, &config.killFileSent}) {
     *field = reader.readText();
   }
   config.killFileSent = upperCase(config.killFileSent);
@@ -60,7 +59,10 @@ std::vector<Downlink> readDownlinks(std::string_view path) {
 
 std::string downlinkRecord(const Downlink& downlink) {
   RecordWriter writer;
-  writer.text(downlink.code).text(downlink.address).text(downlink.bbsName).text(downlink.packetStatus);
+  writer.text(downlink.code)
+      .text(downlink.address)
+      .text(downlink.bbsName)
+      .text(downlink.packetStatus);
   return writer.endRecord().bytes();
 }
 

@@ -49,8 +49,8 @@ std::string messageHeader(std::string_view name, std::string_view subject,
                           const NetworkAddress& from, const NetworkAddress& to,
                           std::string_view packetStatus, const LocalTime& written) {
   std::string header(kHeaderSize, '\0');
-  putText(header, 0, 35, name);    // from user name, NUL-terminated
-  putText(header, 36, 35, name);   // to user name
+  putText(header, 0, 35, name);      // from user name, NUL-terminated
+  putText(header, 36, 35, name);     // to user name
   putText(header, 72, 72, subject);  // 72 characters fill it without a NUL
   putText(header, 144, 19, netmailDateText(written));
   putWord(header, 166, to.node);
@@ -64,10 +64,20 @@ std::string messageHeader(std::string_view name, std::string_view subject,
 
 std::string messageText(const NetworkAddress& from, const NetworkAddress& to) {
   std::string text = "\x01INTL " + addressText(to) + " " + addressText(from) + "\r";
-  text += "\x01" "FLAGS KFS";
+  text +=
+      "\x01"
+      "FLAGS KFS";
   // A point line must not run on from FLAGS KFS, which has no CR of its own.
-  if (from.point != 0) text += "\r\x01" "FMPT " + std::to_string(from.point);
-  if (to.point != 0) text += "\r\x01" "TOPT " + std::to_string(to.point);
+  if (from.point != 0)
+    text +=
+        "\r\x01"
+        "FMPT " +
+        std::to_string(from.point);
+  if (to.point != 0)
+    text +=
+        "\r\x01"
+        "TOPT " +
+        std::to_string(to.point);
   if (from.point != 0 || to.point != 0) text += '\r';
   text += '\0';
   return text;
@@ -149,9 +159,8 @@ std::uint16_t netmailAttribute(std::string_view packetStatus) {
 
 std::string netmailDateText(const LocalTime& time) {
   const int month = time.month >= 1 && time.month <= 12 ? time.month : 1;
-  return twoDigits(time.day) + " " + std::string(kMonths[month - 1]) + " " +
-         twoDigits(time.year) + "  " + twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" +
-         twoDigits(time.second);
+  return twoDigits(time.day) + " " + std::string(kMonths[month - 1]) + " " + twoDigits(time.year) +
+         "  " + twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
 }
 
 std::string storedMessageBytes(std::string_view messageName, std::string_view subject,
@@ -166,8 +175,8 @@ int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAdd
   const std::string subject = fullPath(attachedFile);
   checkSubject(subject);
   const std::string dirWithSlash = netDirectory(run);
-  const std::string bytes = storedMessageBytes(messageName, subject, run.ownAddress, to,
-                                               packetStatus, run.clock.now());
+  const std::string bytes =
+      storedMessageBytes(messageName, subject, run.ownAddress, to, packetStatus, run.clock.now());
   const std::string temporary = writeTemporary(dirWithSlash, bytes);
   try {
     const int number = linkToFreeNumber(dirWithSlash, temporary);

@@ -15,7 +15,8 @@ void runRemove(RunContext& run) {
   console.printLine();
   std::string answer;
   try {
-    answer = askField(console, "Are you sure you wish to remove all InterBBS data files? (Y)es, (N)o ");
+    answer =
+        askField(console, "Are you sure you wish to remove all InterBBS data files? (Y)es, (N)o ");
   } catch (const EndOfAnswers&) {
     console.printLine();
     console.printLine(kGrey, "End of input: nothing was removed.");

@@ -41,7 +41,8 @@ int RunContext::dayOfMonth() const {
 
 void buildRunFileNames(RunContext& run) {
   run.scoreFile = run.path("TAVREL.sco");
-  run.outboundScoreFile = run.path("TAVREL" + std::to_string(run.runSequence) + "." + run.boardCode);
+  run.outboundScoreFile =
+      run.path("TAVREL" + std::to_string(run.runSequence) + "." + run.boardCode);
   run.lastHighFile = run.path("lasthigh.net");
   run.candidateFile = run.path("sibbshof." + run.boardCode);
   run.lastRunFile = run.path("TAVREL.lst");

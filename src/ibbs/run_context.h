@@ -35,9 +35,9 @@ struct RunContext {
   NetworkAddress hubAddress;
   int runSequence = 0;  // 1..99, from lstibbs.dat
 
-  int locationCode = 0;       // set before each guarded file step
-  std::string downlinkCode;   // the downlink record read last; empty until then
-  std::string accessedFile;   // the league score list while it is copied
+  int locationCode = 0;      // set before each guarded file step
+  std::string downlinkCode;  // the downlink record read last; empty until then
+  std::string accessedFile;  // the league score list while it is copied
 
   // Names built at start (full paths on programDir).
   std::string gameConfigFile;  // TAVREL.cfg

@@ -46,8 +46,7 @@ void askMailer(Console& console, InterBbsConfig& config) {
   config.inboundDirectory =
       askField(console, "Incoming Files directory ( ex. c:\\fd\\files )....> ");
   const std::string city = askField(console, "Your City  ( ex. Riverton )....................> ");
-  const std::string state =
-      askField(console, "Your State Abbreviation ( ex. OH )..............> ");
+  const std::string state = askField(console, "Your State Abbreviation ( ex. OH )..............> ");
   console.printLine("Does your mailer support the Kill-File-Sent flag.");
   const std::string kfs =
       askField(console, "If unsure, choose Y, but read the INTERBBS.DOC!.....(Y/n) ");

@@ -9,7 +9,6 @@
 #include <vterm.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,8 +75,9 @@ class TavibbsCli : public ::testing::Test {
 };
 
 TEST_F(TavibbsCli, SetupFromPipedAnswers) {
-  EXPECT_EQ(run("setup", "TAVREL002\n1:3750/42\nTAVREL001\n1:205/333\nn\n/bbs/net\n/bbs/in\n"
-                         "riverton\noh\nn\ny\n"),
+  EXPECT_EQ(run("setup",
+                "TAVREL002\n1:3750/42\nTAVREL001\n1:205/333\nn\n/bbs/net\n/bbs/in\n"
+                "riverton\noh\nn\ny\n"),
             0);
   EXPECT_EQ(read("ibbs.cfg"),
             "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nANORM\r\n/bbs/net\r\n/bbs/in\r\n"
@@ -100,8 +100,9 @@ TEST_F(TavibbsCli, SetupHubAddsAndViews) {
 }
 
 TEST_F(TavibbsCli, FilesLieInTheProgramDirectory) {
-  write("IBBS.CFG", "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
-                    "Riverton OH\r\nY\r\n");
+  write("IBBS.CFG",
+        "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
+        "Riverton OH\r\nY\r\n");
   write("tavrel.cfg", "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n");
   EXPECT_EQ(run("xx"), 0);
   EXPECT_NE(output.find("Sample usage:      TAVIBBS SETUP"), std::string::npos);
@@ -124,7 +125,8 @@ TEST_F(TavibbsCli, ProgramDirectoryWhicheverWayItIsStarted) {
       {"cd / && PATH='" + board + "/sub':$PATH tavcopy xx", board + "/sub",
        "found on PATH: the executable's own directory"},
   };
-  const std::string ibbs = "TAVREL002\r\n1:1/2\r\nTAVREL001\r\n1:1/1\r\nAHOLD\r\nnet\r\nin\r\nA B\r\nY\r\n";
+  const std::string ibbs =
+      "TAVREL002\r\n1:1/2\r\nTAVREL001\r\n1:1/1\r\nAHOLD\r\nnet\r\nin\r\nA B\r\nY\r\n";
   const std::string game = "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -138,8 +140,9 @@ TEST_F(TavibbsCli, ProgramDirectoryWhicheverWayItIsStarted) {
 }
 
 TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
-  write("ibbs.cfg", "TAVREL002\r\n1:3750\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
-                    "Riverton OH\r\nY\r\n");
+  write("ibbs.cfg",
+        "TAVREL002\r\n1:3750\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
+        "Riverton OH\r\nY\r\n");
   write("TAVREL.cfg", "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n");
   EXPECT_EQ(run("OUTBOUND"), 0);
   const std::string log = read("ravavaz.log");
@@ -152,7 +155,8 @@ TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
 
 TEST_F(TavibbsCli, MissingConfigurationIsSaid) {
   EXPECT_EQ(run("INBOUND"), 0);
-  EXPECT_NE(output.find("No InterBBS Configuration File Found. Run TAVIBBS SETUP."), std::string::npos);
+  EXPECT_NE(output.find("No InterBBS Configuration File Found. Run TAVIBBS SETUP."),
+            std::string::npos);
   EXPECT_FALSE(exists("lstibbs.dat"));
   EXPECT_FALSE(exists("ravavaz.log"));
 }

@@ -1,10 +1,9 @@
-#include "ibbs/console.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "ibbs/console.h"
 #include "platform/clock.h"
 
 namespace tav {
@@ -30,7 +29,8 @@ TEST(Console, ColourOnATerminalPlainOtherwise) {
   Console colour(terminal, in, clock, true), plain(log, in, clock, false);
   draw(colour);
   draw(plain);
-  EXPECT_EQ(terminal.str(), kClear + kYellowOnRed + "ERROR" + kGreyOnBlack + kSgrLightCyan + "done\n");
+  EXPECT_EQ(terminal.str(),
+            kClear + kYellowOnRed + "ERROR" + kGreyOnBlack + kSgrLightCyan + "done\n");
   EXPECT_EQ(log.str(), "ERRORdone\n");
 }
 

@@ -34,7 +34,9 @@ class Driver : public ::testing::Test {
     board.write("ibbs.cfg", ibbs);
     board.write("TAVREL.cfg", gameConfig());
   }
-  void run(const std::string& tail) { runReported(board.run, [&] { runDriver(board.run, tail, kFakes); }); }
+  void run(const std::string& tail) {
+    runReported(board.run, [&] { runDriver(board.run, tail, kFakes); });
+  }
 
   TestBoard board;
 };
@@ -86,7 +88,8 @@ TEST_F(Driver, UsageScreenHasNoEscapesInPlainMode) {
   run("");
   const std::string out = board.out.str();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  EXPECT_NE(out.find("\n" + std::string(26, ' ') + "Tavrel InterBBS Utility v2.0\n"), std::string::npos);
+  EXPECT_NE(out.find("\n" + std::string(26, ' ') + "Tavrel InterBBS Utility v2.0\n"),
+            std::string::npos);
   EXPECT_NE(out.find("\n            hub and creates the message headers. \n"), std::string::npos);
 }
 
@@ -152,7 +155,8 @@ TEST_F(Driver, RunSequence) {
     run("OUTBOUND");
     EXPECT_EQ(board.read("lstibbs.dat"), c.after);
     EXPECT_EQ(board.run.runSequence, c.sequence);
-    EXPECT_EQ(board.run.outboundScoreFile, board.dir() + "TAVREL" + std::to_string(c.sequence) + ".002");
+    EXPECT_EQ(board.run.outboundScoreFile,
+              board.dir() + "TAVREL" + std::to_string(c.sequence) + ".002");
   }
 }
 
@@ -271,7 +275,8 @@ TEST_F(Driver, MalformedAddressesAreLogged) {
     calls.clear();
     EXPECT_EQ(runReported(fresh.run, [&] { runDriver(fresh.run, "BOTH", kFakes); }), 0);
     EXPECT_TRUE(calls.empty());
-    EXPECT_NE(fresh.read("ravavaz.log").find(c.text), std::string::npos) << fresh.read("ravavaz.log");
+    EXPECT_NE(fresh.read("ravavaz.log").find(c.text), std::string::npos)
+        << fresh.read("ravavaz.log");
     EXPECT_FALSE(fresh.exists("lstibbs.dat"));
   }
 }

@@ -23,7 +23,9 @@ class TestBoard {
 
  public:
   explicit TestBoard(std::string answers = {}, LocalTime today = {2026, 12, 23, 10, 0, 0, 0})
-      : clock(today), in(std::move(answers)), console(out, in, clock, false),
+      : clock(today),
+        in(std::move(answers)),
+        console(out, in, clock, false),
         run(clock, console, makeDirectory()) {}
   ~TestBoard() {
     std::error_code ignored;

@@ -44,9 +44,15 @@ TEST(ErrorReporter, ErrorNumberOfWhatWasThrown) {
       {[] { throw Failure(62, "x"); }, 62, "a failure carries its number"},
       {[] { throw std::bad_alloc(); }, 7, "out of memory"},
       {[] { throw std::out_of_range("x"); }, 6, "a value out of range overflows"},
-      {[] { throw std::filesystem::filesystem_error("x", std::make_error_code(std::errc::no_space_on_device)); },
+      {[] {
+         throw std::filesystem::filesystem_error(
+             "x", std::make_error_code(std::errc::no_space_on_device));
+       },
        61, "a library file error keeps its errno"},
-      {[] { throw std::filesystem::filesystem_error("x", std::make_error_code(std::errc::not_a_directory)); },
+      {[] {
+         throw std::filesystem::filesystem_error("x",
+                                                 std::make_error_code(std::errc::not_a_directory));
+       },
        76, "a missing directory on the way"},
       {[] { throw std::runtime_error("x"); }, 51, "anything else is an internal error"},
       {[] { throw 3; }, 51, "even what is no exception"},
@@ -65,12 +71,15 @@ TEST(ErrorReporter, AppendsToTheLogAndEndsNormally) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(runReported(board.run, [] { throw Failure(61, "/bbs/TAVREL1.002"); }), 0);
   }
-  const std::string record = std::string(74, '-') + "\r\n12-23-2026 23:59:58 Disk full LOC:  9\r\n" +
+  const std::string record = std::string(74, '-') +
+                             "\r\n12-23-2026 23:59:58 Disk full LOC:  9\r\n" +
                              "          Node ID:  File Accessed: \r\n";
   EXPECT_EQ(board.read("RAVAVAZ.LOG"), "earlier\r\n" + record + record)
       << "the existing log is found whatever its case and kept";
-  EXPECT_NE(board.out.str().find("****************  ERROR ********************"), std::string::npos);
-  EXPECT_NE(board.out.str().find("/bbs/TAVREL1.002"), std::string::npos) << "the console names the file";
+  EXPECT_NE(board.out.str().find("****************  ERROR ********************"),
+            std::string::npos);
+  EXPECT_NE(board.out.str().find("/bbs/TAVREL1.002"), std::string::npos)
+      << "the console names the file";
   FakeClock reference;
   reference.pauseTicks(18);
   EXPECT_EQ(board.clock.slept(), 2 * reference.slept());

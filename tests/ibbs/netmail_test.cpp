@@ -29,24 +29,25 @@ std::string padded(const std::string& text, std::size_t size) {
 
 // The stored message for "TAVREL IBBS" from 1:3750/42 to 1:205/333, hold.
 const std::string kGoldenMessage =
-    padded("TAVREL IBBS", 36) +                   // 0: from user name
-    padded("TAVREL IBBS", 36) +                   // 36: to user name
-    padded("/bbs/TAVREL7.002", 72) +              // 72: subject, the attached file
-    padded("05 Jan 98  09:07:03", 20) +           // 144: date and time, NUL-ended
-    "\x00\x00"s +                                 // 164: times read
-    "\x4D\x01"s +                                 // 166: destination node 333
-    "\x2A\x00"s +                                 // 168: origin node 42
-    "\x00\x00"s +                                 // 170: cost
-    "\xA6\x0E"s +                                 // 172: origin net 3750
-    "\xCD\x00"s +                                 // 174: destination net 205
-    "\x00\x00\x00\x00"s +                         // 176: zones, carried by INTL only
-    "\x00\x00\x00\x00"s +                         // 180: points
-    "\x00\x00"s +                                 // 184: reply to
-    "\x91\x03"s +                                 // 186: private, attach, kill/sent, local, hold
-    "\x00\x00"s +                                 // 188: next reply
-    "\x01INTL 1:205/333 1:3750/42\r"s +           // text: zones and both addresses
-    "\x01" "FLAGS KFS"s +                         // kill the file once sent
-    "\x00"s;                                      // end of the message
+    padded("TAVREL IBBS", 36) +          // 0: from user name
+    padded("TAVREL IBBS", 36) +          // 36: to user name
+    padded("/bbs/TAVREL7.002", 72) +     // 72: subject, the attached file
+    padded("05 Jan 98  09:07:03", 20) +  // 144: date and time, NUL-ended
+    "\x00\x00"s +                        // 164: times read
+    "\x4D\x01"s +                        // 166: destination node 333
+    "\x2A\x00"s +                        // 168: origin node 42
+    "\x00\x00"s +                        // 170: cost
+    "\xA6\x0E"s +                        // 172: origin net 3750
+    "\xCD\x00"s +                        // 174: destination net 205
+    "\x00\x00\x00\x00"s +                // 176: zones, carried by INTL only
+    "\x00\x00\x00\x00"s +                // 180: points
+    "\x00\x00"s +                        // 184: reply to
+    "\x91\x03"s +                        // 186: private, attach, kill/sent, local, hold
+    "\x00\x00"s +                        // 188: next reply
+    "\x01INTL 1:205/333 1:3750/42\r"s +  // text: zones and both addresses
+    "\x01"
+    "FLAGS KFS"s +  // kill the file once sent
+    "\x00"s;        // end of the message
 
 TEST(StoredMessage, MatchesTheGoldenBytes) {
   const std::string bytes =
@@ -115,9 +116,9 @@ std::string cString(const std::string& b, std::size_t at, std::size_t size) {
 }
 
 ReadBack readBack(const std::string& b) {
-  ReadBack r{cString(b, 0, 36), cString(b, 36, 36), cString(b, 72, 72), cString(b, 144, 20),
-             word(b, 166),      word(b, 168),       word(b, 172),       word(b, 174),
-             word(b, 186),      {}};
+  ReadBack r{
+      cString(b, 0, 36), cString(b, 36, 36), cString(b, 72, 72), cString(b, 144, 20), word(b, 166),
+      word(b, 168),      word(b, 172),       word(b, 174),       word(b, 186),        {}};
   const std::string text = b.substr(190, b.find('\0', 190) - 190);
   std::size_t start = 0;
   while (start < text.size()) {
@@ -143,7 +144,9 @@ class NetmailWriter : public ::testing::Test {
     }
     return names;
   }
-  int send() { return writeNetmail(board.run, "TAVREL IBBS", kHub, "AHOLD", board.dir() + "TAVREL7.002"); }
+  int send() {
+    return writeNetmail(board.run, "TAVREL IBBS", kHub, "AHOLD", board.dir() + "TAVREL7.002");
+  }
 
   TestBoard board;
 };
@@ -159,10 +162,12 @@ TEST_F(NetmailWriter, WritesAMessageTheTosserReads) {
   // The INTL line agrees with the header's nets and nodes.
   ASSERT_EQ(r.kludges.size(), 2u);
   EXPECT_EQ(r.kludges[0], "\x01INTL 1:" + std::to_string(r.destNet) + "/" +
-                              std::to_string(r.destNode) + " 1:" + std::to_string(r.origNet) +
-                              "/" + std::to_string(r.origNode));
+                              std::to_string(r.destNode) + " 1:" + std::to_string(r.origNet) + "/" +
+                              std::to_string(r.origNode));
   EXPECT_EQ(r.kludges[0], "\x01INTL 1:205/333 1:3750/42");
-  EXPECT_EQ(r.kludges[1], "\x01" "FLAGS KFS");
+  EXPECT_EQ(r.kludges[1],
+            "\x01"
+            "FLAGS KFS");
   EXPECT_EQ(netFiles(), (std::set<std::string>{"2.msg"})) << "no temporary file is left";
 }
 
@@ -197,8 +202,8 @@ TEST_F(NetmailWriter, ConcurrentWritersNeverShareANumber) {
   std::thread first(writer), second(writer);
   first.join();
   second.join();
-  const std::string expected = storedMessageBytes("TAVREL IBBS", board.dir() + "TAVREL7.002", kOwn,
-                                                  kHub, "AHOLD", kWritten);
+  const std::string expected =
+      storedMessageBytes("TAVREL IBBS", board.dir() + "TAVREL7.002", kOwn, kHub, "AHOLD", kWritten);
   const auto files = netFiles();
   EXPECT_EQ(files.size(), 2u * kEach) << "no message lost, no temporary file left";
   for (int n = 2; n < 2 + 2 * kEach; ++n) {

@@ -22,9 +22,9 @@ constexpr const char* kTosser = "/usr/bin/crashmail";
 
 std::string prefs(const std::string& root) {
   std::string text;
-  for (const char* line : {"SYSOP \"Sysop\"", "LOGLEVEL 6", "DUPEMODE IGNORE", "DEFAULTZONE 1",
-                           "ALLOWKILLSENT", "AKA 1:1/3", "DOMAIN \"fidonet\"",
-                           "ROUTE \"*:*/*.*\" \"*:*/*.*\" 1:1/3"}) {
+  for (const char* line :
+       {"SYSOP \"Sysop\"", "LOGLEVEL 6", "DUPEMODE IGNORE", "DEFAULTZONE 1", "ALLOWKILLSENT",
+        "AKA 1:1/3", "DOMAIN \"fidonet\"", "ROUTE \"*:*/*.*\" \"*:*/*.*\" 1:1/3"}) {
     text += std::string(line) + "\n";
   }
   text += "LOGFILE \"" + root + "tosser.log\"\nDUPEFILE \"" + root + "dupes\" 200\n";
@@ -39,7 +39,8 @@ std::string prefs(const std::string& root) {
 TEST(NetmailTosser, ExportsEachMessageByItsPacketStatus) {
   if (!fs::exists(kTosser)) GTEST_SKIP() << "crashmail is not installed";
   TestBoard board;
-  for (const char* dir : {"net", "bad", "in", "out", "tmp", "pkt"}) fs::create_directory(board.dir() + dir);
+  for (const char* dir : {"net", "bad", "in", "out", "tmp", "pkt"})
+    fs::create_directory(board.dir() + dir);
   board.write("prefs", prefs(board.dir()));
   board.write("TAVREL7.002", "\"3\"\r\n\"Ann\",120,\"The Tower\",\"Riverton OH\"\r\n");
   board.run.config.netDirectory = board.dir() + "NET";  // found whatever its case

@@ -1,11 +1,10 @@
-#include "ibbs/setup_commands.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "driver_test_board.h"
 #include "ibbs/ibbs_config.h"
+#include "ibbs/setup_commands.h"
 
 namespace tav {
 namespace {
@@ -19,11 +18,11 @@ std::string lines(std::initializer_list<const char*> answers) {
 }
 
 TEST(Setup, MemberAnswersEveryQuestion) {
-  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333",
-                         "x", "", "c",             // status asked until n, h or c
+  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "x", "",
+                         "c",                                    // status asked until n, h or c
                          "c:\\fd\\net", "a,b", "c:\\fd\\files",  // a comma is refused
                          "st. louis-de o'hara", "oh",
-                         "",                       // Kill-File-Sent: empty is Y
+                         "",  // Kill-File-Sent: empty is Y
                          "y"}));
   runSetup(board.run);
   EXPECT_EQ(board.read("ibbs.cfg"),
@@ -45,8 +44,8 @@ TEST(Setup, CoordinatorSkipsTheHubQuestions) {
 }
 
 TEST(Setup, ReadConfigurationBack) {
-  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "  net",
-                         "in", "riverton", "oh", "n", "Y"}));
+  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "  net", "in",
+                         "riverton", "oh", "n", "Y"}));
   runSetup(board.run);
   const InterBbsConfig config = readInterBbsConfig(board.dir() + "IBBS.CFG");
   EXPECT_EQ(config.packetStatus, "AHOLD");
@@ -97,7 +96,8 @@ TEST(SetupHub, ViewListsTwoPerRow) {
               "\"005\",\"1:205/5\",\"Fifth Board\",\"AHOLD\"\r\n");
   runSetupHub(board.run);
   const std::string out = board.out.str();
-  const std::string first = "     003   Third Board" + std::string(22, ' ') + "004   Fourth Board\n";
+  const std::string first =
+      "     003   Third Board" + std::string(22, ' ') + "004   Fourth Board\n";
   EXPECT_NE(out.find("\n" + first), std::string::npos) << out;
   EXPECT_NE(out.find("\n     005   Fifth Board\n"), std::string::npos) << "an odd last system";
   EXPECT_NE(out.find(std::string(24, ' ') + "Press any key to continue"), std::string::npos);
@@ -140,7 +140,8 @@ TEST(SetupHub, MissingTableIsReported) {
     SCOPED_TRACE(choice);
     TestBoard board(lines({choice, kMenuExit}));
     runSetupHub(board.run);
-    EXPECT_NE(board.out.str().find(std::string(17, ' ') + "There are no systems configured as your nodes"),
+    EXPECT_NE(board.out.str().find(std::string(17, ' ') +
+                                   "There are no systems configured as your nodes"),
               std::string::npos);
     FakeClock reference;
     reference.pauseTicks(40);
