@@ -100,13 +100,14 @@ int typeForPath(const std::string& upper) {
   const auto has = [&](const char* part) { return upper.find(part) != std::string::npos; };
   if (has("DORINFO")) type = kDorinfo;
   if (has("DOOR.SYS")) type = kDoorSys;
-  if (has("DOOR32.SYS")) type = kDoor32;
   if (upper.size() >= 8 && upper.ends_with("INFO.BBS")) type = kInfoBbs;
   if (has("CALLINF")) type = kCallinfo;
   if (has("SF") && has(".DAT")) type = kSfdoors;
   if (has("CHAIN.TXT")) type = kChainTxt;
   if (has("PCBOARD")) type = kPcboard;
   if (has("DOBBS.BAT")) type = kDobbs;
+  // Today's boards write DOOR32.SYS; its test comes last, so it wins.
+  if (has("DOOR32.SYS")) type = kDoor32;
   return type;
 }
 

@@ -283,7 +283,7 @@ TEST_F(DropFileTest, RecognitionOrderLastMatchWins) {
       {"callinfo.bbs", "CALLINFO.BBS", 4, "matches INFO.BBS first, CALLINF wins"},
       {"info.bbs", "INFO.BBS", 3, "INFO.BBS at the end"},
       {"pcboard\\door.sys", "PCBOARD/DOOR.SYS", 7, "PCBOARD after DOOR.SYS"},
-      {"pcboard/door32.sys", "pcboard/door32.sys", 7, "PCBOARD after DOOR32.SYS"},
+      {"pcboard/door32.sys", "pcboard/door32.sys", 9, "DOOR32.SYS is tested last and wins"},
       {"chain.txt", "CHAIN.TXT", 6, "chain"},
       {"door32.sys", "DOOR32.SYS", 9, "the modern drop file"},
       {"dobbs.bat", "DOBBS.BAT", 8, "dobbs"},
