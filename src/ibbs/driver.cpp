@@ -115,6 +115,19 @@ bool isExchange(const std::string& word) {
   return word == "OUTBOUND" || word == "BOTH" || word == "INBOUND";
 }
 
+// Start-up steps 8 to 10; false when the day's exchange has run already.
+// Under the shared lock, so a run started by hand while the event runs takes
+// the next sequence number and sees the day it stored.
+bool claimRun(RunContext& run, const std::string& word) {
+  FileLock lock(run.path(kSharedLockFileName));
+  advanceRunSequence(run);
+  buildRunFileNames(run);
+  deletePreviousCoordinatorFile(run);
+  // The gate keeps the exchange to one run a day; a mistyped word or REMOVE
+  // neither uses up the day's run nor is silently ignored.
+  return !isExchange(word) || passDailyGate(run);
+}
+
 void dispatch(RunContext& run, const std::string& word, const ExchangeCommands& exchange) {
   if (word == "OUTBOUND" || word == "BOTH") exchange.outbound(run);
   if (word == "INBOUND" || word == "BOTH") exchange.inbound(run);
@@ -184,12 +197,7 @@ void runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& e
   if (word == "SETUP") return runSetup(run);
   if (word.size() < 2) return showUsage(run);
   if (!readConfiguration(run)) return;
-  advanceRunSequence(run);
-  buildRunFileNames(run);
-  deletePreviousCoordinatorFile(run);
-  // The gate keeps the exchange to one run a day; a mistyped word or REMOVE
-  // neither uses up the day's run nor is silently ignored.
-  if (isExchange(word) && !passDailyGate(run)) return;
+  if (!claimRun(run, word)) return;
   dispatch(run, word, exchange);
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver_test_board.h"
+#include "ibbs/console.h"
 #include "ibbs/error_reporter.h"
 #include "ibbs/run_context.h"
 
@@ -210,6 +215,33 @@ TEST_F(Driver, OnlyTheExchangeUsesUpTheDay) {
       EXPECT_EQ(fresh.read("lstibbs.dat").substr(0, 2), stored.substr(0, 2)) << "the day is kept";
     }
   }
+}
+
+std::mutex sequencesMutex;
+std::multiset<int> sequences;
+void recordSequence(RunContext& run) {
+  std::lock_guard<std::mutex> hold(sequencesMutex);
+  sequences.insert(run.runSequence);
+}
+
+TEST_F(Driver, RunsStartedTogetherTakeTheirOwnNumbers) {
+  configure();
+  constexpr int kEach = 60;
+  auto runs = [this] {
+    FakeClock clock;
+    std::ostringstream out;
+    std::istringstream in;
+    Console console(out, in, clock, false);
+    RunContext own(clock, console, board.dir());
+    for (int i = 0; i < kEach; ++i) runDriver(own, "OUTBOUND", {recordSequence, fakeInbound});
+  };
+  sequences.clear();
+  std::thread first(runs), second(runs);
+  first.join();
+  second.join();
+  std::multiset<int> expected;
+  for (int n = 0; n < 2 * kEach; ++n) expected.insert(n % 99 + 1);
+  EXPECT_EQ(sequences, expected) << "every run its own number, none twice in a cycle";
 }
 
 TEST_F(Driver, SameDayOfThePreviousMonthIsGated) {
