@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tav {
@@ -108,14 +109,21 @@ bool isHotKey(const LocalKey& key) {
   return !key.alt && (key.key == kKeyF1 || key.key == kKeyF2 || key.key == kKeyF10);
 }
 
+// A key's handler does not run again while it runs (the game's F10 chat
+// reads F10 as an ordinary key), but the other hot keys still work there.
+bool hotKeyActive(const std::string& key) {
+  const auto& active = state().activeHotKeys;
+  return std::find(active.begin(), active.end(), key) != active.end();
+}
+
 void runHotKey(const std::string& key) {
-  DoorState& s = state();
+  auto& active = state().activeHotKeys;
+  active.push_back(key);
   struct Guard {
-    bool& flag;
-    ~Guard() { flag = false; }
-  } guard{s.inHotKey};
-  s.inHotKey = true;
-  auto handler = s.hotKeys;  // the handler may replace itself
+    std::vector<std::string>& active;
+    ~Guard() { active.pop_back(); }
+  } guard{active};
+  auto handler = state().hotKeys;  // the handler may replace itself
   handler(key);
 }
 
@@ -128,7 +136,7 @@ void pumpLocalKeys() {
   while (s.localKeys.size() < kLocalKeyBound && s.platform.sysop->keyWaiting()) {
     LocalKey key = s.platform.sysop->readKey();
     if (key.key.empty() && !key.alt) break;
-    if (isHotKey(key) && s.hotKeys && !s.inHotKey) {
+    if (isHotKey(key) && s.hotKeys && !hotKeyActive(key.key)) {
       runHotKey(key.key);
       continue;
     }

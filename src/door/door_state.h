@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/context.h"
 #include "door/door.h"
@@ -55,7 +56,7 @@ struct DoorState {
   std::int32_t inactivityStart = 0;
   Emulator emulator;
   std::function<void(const std::string&)> hotKeys;
-  bool inHotKey = false;
+  std::vector<std::string> activeHotKeys;  // keys whose handler is running
   std::deque<LocalKey> localKeys;  // read from the sysop's keyboard, not yet used
 };
 

@@ -134,6 +134,22 @@ TEST(HotKeys, AHandlerCanEndTheCallBetweenTwoSteps) {
   EXPECT_EQ(printed, 0);
 }
 
+TEST(HotKeys, AKeyDoesNotInterruptItsOwnHandlerButTheOthersDo) {
+  DoorHarness door;
+  std::vector<std::string> seen;
+  doorSetHotKeyHandler([&](const std::string& key) {
+    seen.push_back(key);
+    if (key != kKeyF10) return;
+    door.sysop().press(kKeyF10);
+    EXPECT_EQ(doorGetKey(), kKeyF10) << "inside the chat F10 is an ordinary key";
+    door.sysop().press(kKeyF1);
+    doorPrint("chat");
+  });
+  door.sysop().press(kKeyF10);
+  doorPrint("x");
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyF10, kKeyF1}));
+}
+
 // Whatever the caller sends, no sysop function and no hot key runs.
 TEST(Security, TheCallerCannotReachASysopFunction) {
   const std::string nul(1, '\0');
