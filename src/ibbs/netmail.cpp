@@ -62,22 +62,14 @@ std::string messageHeader(std::string_view name, std::string_view subject,
   return header;
 }
 
+std::string kludge(std::string_view line) { return '\x01' + std::string(line); }
+
 std::string messageText(const NetworkAddress& from, const NetworkAddress& to) {
-  std::string text = "\x01INTL " + addressText(to) + " " + addressText(from) + "\r";
-  text +=
-      "\x01"
-      "FLAGS KFS";
+  std::string text = kludge("INTL " + addressText(to) + " " + addressText(from)) + '\r';
+  text += kludge("FLAGS KFS");
   // A point line must not run on from FLAGS KFS, which has no CR of its own.
-  if (from.point != 0)
-    text +=
-        "\r\x01"
-        "FMPT " +
-        std::to_string(from.point);
-  if (to.point != 0)
-    text +=
-        "\r\x01"
-        "TOPT " +
-        std::to_string(to.point);
+  if (from.point != 0) text += '\r' + kludge("FMPT " + std::to_string(from.point));
+  if (to.point != 0) text += '\r' + kludge("TOPT " + std::to_string(to.point));
   if (from.point != 0 || to.point != 0) text += '\r';
   text += '\0';
   return text;

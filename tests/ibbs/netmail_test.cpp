@@ -84,6 +84,17 @@ TEST(StoredMessage, SubjectFieldBounds) {
   EXPECT_EQ(longer.size(), bytes.size()) << "a longer subject is cut, the layout stays";
 }
 
+TEST(StoredMessage, PointLinesEachOnTheirOwn) {
+  const NetworkAddress ownPoint{1, 3750, 42, 5}, hubPoint{1, 205, 333, 7};
+  const std::string bytes = storedMessageBytes("x", "/a", ownPoint, hubPoint, "ANORM", kWritten);
+  EXPECT_EQ(bytes.substr(190),
+            "\x01INTL 1:205/333 1:3750/42\r\x01"
+            "FLAGS KFS\r\x01"
+            "FMPT 5\r"
+            "\x01TOPT 7\r"s +
+                '\0');
+}
+
 TEST(StoredMessage, DateText) {
   struct Case {
     LocalTime time;
