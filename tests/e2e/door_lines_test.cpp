@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using namespace std::string_literals;
 
 // Generous: these bound behaviour (the door gets there at all), not speed.
 constexpr auto kScreenWait = std::chrono::seconds(20);
@@ -229,6 +230,13 @@ TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
            local.row(25).find("Jane") != std::string::npos;
   })) << "caller: " << caller.row(10) << "\nsysop: " << local.row(25);
   EXPECT_EQ(caller.row(25).find("Jane"), std::string::npos) << "the status area is the sysop's";
+  // A client's own negotiation, then a key: only the key reaches the game.
+  const std::string typed =
+      "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0T"s;
+  ASSERT_EQ(::write(sockets[0], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_TRUE(pumpUntil({&callerSide, &sysopSide},
+                        [&] { return caller.shows("Press any key to continue"); }))
+      << "the top ten: " << caller.row(22);
   ::shutdown(sockets[0], SHUT_RDWR);  // the caller hangs up
   ::close(sockets[0]);
   callerSide.open = false;
