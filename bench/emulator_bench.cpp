@@ -1,0 +1,160 @@
+// How fast the local screen emulator reads what the door sends, beside a
+// terminal library that is not ours (libvterm with its screen layer) fed the
+// very same bytes: plain text with line ends, and a colourful ANSI stream of
+// whole 80 x 25 screens drawn with cursor positioning. The ratio of the two
+// is printed after the runs.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <vterm.h>
+}
+
+#include "door/emulator.h"
+
+namespace {
+
+constexpr std::size_t kStreamBytes = 4 * 1024 * 1024;
+
+// Lines of words of varied length, each ended by CR LF, as a text file or a
+// bulletin shows.
+std::string plainText() {
+  std::mt19937 random(7);
+  std::string text;
+  std::string line;
+  while (text.size() < kStreamBytes) {
+    const std::size_t width = 20 + random() % 59;
+    while (line.size() < width) {
+      const std::size_t word = 1 + random() % 9;
+      for (std::size_t i = 0; i < word; ++i) line += static_cast<char>('a' + random() % 26);
+      line += ' ';
+    }
+    line.resize(width);
+    text += line + "\r\n";
+    line.clear();
+  }
+  return text;
+}
+
+std::string sgr(int bold, int foreground, int background) {
+  return "\x1b[" + std::to_string(bold) + ";3" + std::to_string(foreground) + ";4" +
+         std::to_string(background) + "m";
+}
+
+// One screen: home and clear, then every row placed with ESC [ r ; c H and
+// filled with runs of text and shade blocks in changing colours.
+void appendScreen(std::string& out, std::mt19937& random) {
+  out += "\x1b[0m\x1b[2J\x1b[H";
+  for (int row = 1; row <= 25; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H";
+    int column = 1;
+    const int last = row == 25 ? 79 : 80;  // no scroll from the bottom corner
+    while (column <= last) {
+      const int run = std::min(1 + static_cast<int>(random() % 12), last - column + 1);
+      out += sgr(static_cast<int>(random() % 2), static_cast<int>(random() % 8),
+                 static_cast<int>(random() % 8));
+      for (int i = 0; i < run; ++i) {
+        const unsigned pick = random() % 16;
+        out += pick < 3 ? static_cast<char>("\xb0\xb1\xb2"[pick]) : static_cast<char>('A' + pick);
+      }
+      column += run;
+    }
+  }
+}
+
+std::string ansiScreens() {
+  std::mt19937 random(11);
+  std::string text;
+  while (text.size() < kStreamBytes) appendScreen(text, random);
+  return text;
+}
+
+const std::string& stream(int kind) {
+  static const std::string plain = plainText();
+  static const std::string ansi = ansiScreens();
+  return kind == 0 ? plain : ansi;
+}
+
+// Fed in chunks the size of a line read, as the runtime gets its bytes.
+constexpr std::size_t kChunk = 4096;
+
+void BM_Ours(benchmark::State& state) {
+  const std::string& bytes = stream(static_cast<int>(state.range(0)));
+  tav::Emulator emulator;
+  emulator.reset(25, false);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+      emulator.feed(std::string_view(bytes).substr(at, kChunk));
+    benchmark::DoNotOptimize(emulator.screen());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_Libvterm(benchmark::State& state) {
+  const std::string& bytes = stream(static_cast<int>(state.range(0)));
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 0);  // eight-bit bytes, as the emulator reads them
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+      vterm_input_write(vt, bytes.data() + at, std::min(kChunk, bytes.size() - at));
+    vterm_screen_flush_damage(screen);
+    benchmark::ClobberMemory();
+  }
+  vterm_free(vt);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each run's MB/s for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        megabytes_[run.benchmark_name()] = run.counters.at("bytes_per_second") / 1e6;
+  }
+
+  void printRatios() const {
+    const char* names[] = {"plain text with line ends", "colourful ANSI screens"};
+    for (int kind = 0; kind < 2; ++kind) {
+      const std::string arg = "/ansi:" + std::to_string(kind);
+      const auto ours = megabytes_.find("BM_Ours" + arg);
+      const auto theirs = megabytes_.find("BM_Libvterm" + arg);
+      if (ours == megabytes_.end() || theirs == megabytes_.end()) continue;
+      std::printf("emulator %-26s %8.1f MB/s, libvterm %8.1f MB/s, ratio %.2f\n", names[kind],
+                  ours->second, theirs->second, ours->second / theirs->second);
+    }
+    const auto ours = megabytes_.find("BM_Ours/ansi:1");
+    const auto theirs = megabytes_.find("BM_Libvterm/ansi:1");
+    if (ours != megabytes_.end() && theirs != megabytes_.end())
+      std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f (%s)\n",
+                  ours->second / theirs->second,
+                  ours->second >= 2 * theirs->second ? "met" : "MISSED");
+  }
+
+ private:
+  std::map<std::string, double> megabytes_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+  benchmark::Shutdown();
+  return 0;
+}
