@@ -50,14 +50,23 @@ Clock& doorClock();
 const Screen& doorLocalScreen();
 
 // --- start-up (door start-up) ---
+/// Copies the tables, sets up the local screen, takes over the platform's
+/// line (local play when the port is 0 or there is no line; there is no
+/// FOSSIL driver to probe, so a line is the "UART" type), starts the call
+/// clock, draws the status area and clears the screen. lineSelect -1 forces
+/// local play; kitOption and kitSettings are kept for the serial kit.
 void doorInit(const DoorMessages& messages, const DoorOptions& options, int lineSelect,
               int kitOption, std::string_view kitSettings);
+/// Replace entry n (1-20, 1-37) of the runtime's copy; other numbers are
+/// ignored. Takes effect at the next use.
 void doorSetOption(int n, int value);
 void doorSetMessage(int n, std::string_view text);
+/// Entry n of the runtime's copy; 0 or the empty text outside the table.
 int doorOption(int n);
 const std::string& doorMessage(int n);
 /// 0 ASCII, 1 ANSI, 2 AVATAR.
 int doorGraphicsLevel();
+/// True in local play (nothing goes to a line).
 bool doorIsLocal();
 /// The multitasker the door runs under: 0 (plain DOS) on Linux, where there
 /// is nothing to detect.
@@ -74,35 +83,65 @@ void doorReleaseTimeSlice();
 void doorSetHotKeyHandler(std::function<void(const std::string& key)> handler);
 
 // --- output ---
+/// Queues text for the caller, draws it locally, then runs the clock check
+/// (which may end the call: DoorReturn).
 void doorPrint(std::string_view text);
+/// doorPrint of text and CR LF.
 void doorPrintLine(std::string_view text);
+/// n CR LFs (nothing for n <= 0).
 void doorNewLines(int n);
+/// n times backspace, blank, backspace.
 void doorBackspaces(int n);
+/// To the caller only / to the local screen only; no clock check.
 void doorRemotePrint(std::string_view text);
 void doorLocalPrint(std::string_view text);
+/// The bell, to the caller only.
 void doorBeep();
+/// Prints the colour codes of the terminal level, only for what differs
+/// from the current attribute; nothing at level 0.
 void doorColor(int foreground, int background);
+/// Prints the cursor-position codes of the terminal level; a plain terminal
+/// only moves down and right.
 void doorLocate(int row, int column);
+/// Clears the caller's window and redraws the status area.
 void doorCls();
+/// The text preceded by what centres it on the current row (the caller
+/// prints the result).
 std::string doorCenter(std::string_view text);
 /// Sends what is queued for the caller now (the runtime also does so before
 /// every wait and at exit).
 void doorFlush();
 
 // --- input and call limits ---
+/// Clock check, then one key without waiting, local keyboard first; empty
+/// when none. A caller's byte is a one-character text.
 std::string doorPollKey();
+/// doorPollKey with the caller's ESC [ A/B/C/D/H/K turned into the local
+/// cursor keys; empty for a lone ESC and for other extended keys.
 std::string doorReadKey();
+/// Runs doorIdle; 1 when a local key waits, else the caller's byte count.
 int doorKeyWaiting();
+/// Returns when a key waits; after the inactivity limit (warning 30 s
+/// before) hangs up and ends the call (DoorReturn).
 void doorWaitKey();
+/// The next raw key from either side, never empty.
 std::string doorGetKey();
 /// A negative maxLength upper-cases every key; maxLength comes back positive.
 void doorInputLine(std::string_view prompt, std::string& result, int foreground, int background,
                    int& maxLength);
+/// Drops every key waiting on both sides.
 void doorPurge();
+/// Acts on the sysop's Alt keys and ends the call on carrier loss.
 void doorIdle();
+/// Mode 0: the clock check (status clock, low-time warning, time limit,
+/// which ends the call); mode 1: redraws the status area.
 void doorTimeCheck(int mode);
+/// The caller's minutes less the whole minutes used.
 int doorMinutesLeft();
+/// Drops DTR for option 1 ticks (not in local play).
 void doorHangUp();
+/// Resets the caller's colours, restores the sysop's terminal, flushes and
+/// closes the line, and throws DoorReturn.
 [[noreturn]] void doorReturnToBbs();
 /// Waits up to `slice` for input from either side without spinning (the
 /// game's command loop uses it between its polls).
@@ -114,19 +153,32 @@ inline const std::string kKeyUp{"\0H", 2}, kKeyDown{"\0P", 2}, kKeyRight{"\0M", 
     kKeyF1{"\0;", 2}, kKeyF2{"\0<", 2}, kKeyF10{"\0D", 2};
 
 // --- sysop functions and status area ---
+/// Redraws status rows (window rows + 1) to 25 when option 17 is 1.
 void doorStatusLine();
+/// Shows text centred on row 25 in the status colour.
 void doorStatusMessage(std::string_view text);
+/// Runs the sysop's command interpreter on the sysop's terminal.
 void doorShell();
+/// The built-in chat until the sysop presses ESC; its time is not charged.
 void doorChat();
 
 // --- display files and box menu ---
+/// Shows a text (modes 0-3) or a file (4-9); keySet comes back holding the
+/// key that ended the display, else upper-cased; modes 8 and 9 come back as
+/// 6 and 7. A missing file shows "Data file not found.". A file that cannot
+/// be read throws Failure.
 void doorDisplay(std::string_view source, int& mode, std::string& keySet);
+/// Shows baseName.ANS (ANSI and AVATAR callers) or baseName.ASC; result gets
+/// the returned key set, and stays as it was when neither file exists.
 void doorShowArt(std::string_view baseName, std::string_view keySet, std::string& result,
                  int option);
+/// Shows a text file page by page ("More Y/n? "); flag 0 also has the stop key.
 void doorShowFile(std::string_view fileName, int flag);
+/// Shows text; option 0 waits for a key of keySet, which comes back in result.
 void doorPrompt(std::string_view text, std::string_view keySet, std::string& result, int option);
+/// Draws a box (style 1-4) with an optional shadow; nothing at level 0.
 void doorBox(int left, int top, int right, int bottom, int style, int shadow);
-/// items[0] is item 1. Returns the chosen item number.
+/// items[0] is item 1. Returns the chosen item number (0 for no items).
 int doorMenu(std::string_view title, const std::vector<std::string>& items, int itemForeground,
              int hotForeground, int background, int topRow, int boxStyle, int shadow);
 
