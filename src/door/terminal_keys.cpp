@@ -81,7 +81,7 @@ DecodedKey decodeSequence(std::string_view bytes, bool final) {
   for (std::size_t i = 2; i < bytes.size() && i < kSequenceBound; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     if (b >= '0' && b <= '9') {
-      if (firstParameter) number = number * 10 + (b - '0');
+      if (firstParameter && number < 1000) number = number * 10 + (b - '0');
     } else if (b == ';' || (b >= 0x20 && b <= 0x3f)) {
       firstParameter = false;
     } else if (b >= 0x40 && b <= 0x7e) {
