@@ -1,32 +1,17 @@
 // The league coordinator's end of OUTBOUND: the ranking of the whole league,
 // its distribution to the downlinks and, on the 4th, the hall of fame.
 
-#include <algorithm>
+#include <cstdint>
 
 #include "ibbs/console.h"
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 
 namespace tav {
 
 namespace {
-
-// False when there is nothing to rank (no outbound score file, or an empty one).
-bool rankLeague(RunContext& run) {
-  if (!fileExists(run.outboundScoreFile)) return false;
-  run.locationCode = 26;
-  if (fileLength(run.outboundScoreFile) == 0) {
-    deleteFile(run.outboundScoreFile);
-    return false;
-  }
-  run.locationCode = 27;
-  ScoreFile file = parseScoreFile(readFile(run.outboundScoreFile));
-  rankScores(file.records);
-  run.locationCode = 28;
-  replaceFile(ibbsPath(run, "RAVAVAZ.dat"), positiveScoreText(file.records));
-  return true;
-}
 
 void distributeScores(RunContext& run) {
   if (!isHub(run)) return;
@@ -82,9 +67,45 @@ void updateHallOfFame(RunContext& run) {
 
 }  // namespace
 
-void rankScores(std::vector<ScoreRecord>& records) {
-  std::stable_sort(records.begin(), records.end(),
-                   [](const ScoreRecord& a, const ScoreRecord& b) { return a.score > b.score; });
+bool rankLeague(RunContext& run) {
+  if (!fileExists(run.outboundScoreFile)) return false;
+  run.locationCode = 26;
+  if (fileLength(run.outboundScoreFile) == 0) {
+    deleteFile(run.outboundScoreFile);
+    return false;
+  }
+  run.locationCode = 27;
+  const std::string bytes = readFile(run.outboundScoreFile);
+  const std::vector<std::string_view> lines = recordLines(bytes);
+  if (lines.empty()) throw Failure(kInputPastEnd, run.outboundScoreFile + ": no first line");
+  std::vector<std::int16_t> scores;
+  scores.reserve(lines.size() - 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) scores.push_back(parseScoreRecord(lines[i]).score);
+  // Every line of this file was written by this utility (own scores and the
+  // records of the merges), so the ranked lines are copied as they stand.
+  std::string list;
+  list.reserve(bytes.size());
+  for (const std::uint32_t i : rankOrder(scores)) {
+    if (scores[i] <= 0) continue;
+    list += lines[i + 1];
+    list += "\r\n";
+  }
+  run.locationCode = 28;
+  replaceFile(ibbsPath(run, "RAVAVAZ.dat"), list);
+  return true;
+}
+
+std::vector<std::uint32_t> rankOrder(const std::vector<std::int16_t>& scores) {
+  // One bucket per score, the highest first; filling them in input order
+  // keeps equal scores in file order.
+  constexpr std::size_t kBuckets = 65536;
+  std::vector<std::uint32_t> start(kBuckets + 1, 0);
+  const auto bucket = [](std::int16_t score) { return static_cast<std::size_t>(32767 - score); };
+  for (const std::int16_t score : scores) ++start[bucket(score) + 1];
+  for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+  std::vector<std::uint32_t> order(scores.size());
+  for (std::uint32_t i = 0; i < scores.size(); ++i) order[start[bucket(scores[i])]++] = i;
+  return order;
 }
 
 ScoreRecord bestCandidate(const std::vector<ScoreRecord>& candidates) {

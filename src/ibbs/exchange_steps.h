@@ -71,8 +71,13 @@ void sendToHub(RunContext& run);
 
 /// The coordinator's ranking, distribution and hall-of-fame update.
 void runCoordinator(RunContext& run);
-/// Orders the records by score, highest first, equal scores in their order.
-void rankScores(std::vector<ScoreRecord>& records);
+/// The coordinator's ranking of its outbound score file into the league
+/// score list; false when there was nothing to rank (no file, or an empty
+/// one, which is deleted). Failures as the record readers and files.
+bool rankLeague(RunContext& run);
+/// The positions of the scores in ranked order: highest first, equal scores
+/// in their order (a stable counting sort over the 16-bit range).
+std::vector<std::uint32_t> rankOrder(const std::vector<std::int16_t>& scores);
 /// The first candidate with the highest score above 0; a blank candidate
 /// with score 0 when there is none.
 ScoreRecord bestCandidate(const std::vector<ScoreRecord>& candidates);

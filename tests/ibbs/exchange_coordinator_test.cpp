@@ -18,12 +18,20 @@ std::string scoreLine(const std::string& name, int score, const std::string& bbs
 }
 
 TEST(Ranking, HighestFirstAndEqualScoresInFileOrder) {
-  std::vector<ScoreRecord> records = {{"A", 50, "", ""}, {"B", 80, "", ""}, {"C", 80, "", ""},
-                                      {"D", 20, "", ""}, {"E", 80, "", ""}};
-  rankScores(records);
-  std::string order;
-  for (const ScoreRecord& record : records) order += record.name;
-  EXPECT_EQ(order, "BCEAD");
+  const struct {
+    std::vector<std::int16_t> scores;
+    std::vector<std::uint32_t> order;
+    const char* reason;
+  } cases[] = {
+      {{50, 80, 80, 20}, {1, 2, 0, 3}, "A B C D with 50 80 80 20 rank B C A D"},
+      {{0, -5, 32767, -32768, 0}, {2, 0, 4, 1, 3}, "the ends of the 16-bit range"},
+      {{7, 7, 7}, {0, 1, 2}, "all equal: file order"},
+      {{}, {}, "nothing to rank"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(rankOrder(c.scores), c.order);
+  }
 }
 
 TEST(Ranking, TheBestCandidateIsTheFirstOfTheHighestAboveZero) {
