@@ -54,7 +54,7 @@ Sent playTicks(int ticks) {
   door.line().typeAt(1, "X");
   door.line().typeAt(1.2 + 4.0 * ticks, "G");
   ShellHooks hooks;
-  runGame(hooks, 3);
+  playPreparedGame(hooks, 3);
   return {door.line().sent().size(), door.line().writeCalls()};
 }
 
@@ -113,7 +113,7 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
     hooks.baseDelay = 0;
     const double cpuStart = threadCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
-    runGame(hooks, 0);
+    playPreparedGame(hooks, 0);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     cpuShare = (threadCpuSeconds() - cpuStart) / wall.count();
     caller.join();

@@ -18,12 +18,12 @@ struct Aircraft {
   std::int16_t column = 0;
   std::int16_t assignedAltitude = 0;
   std::int16_t currentAltitude = 0;
-  std::int16_t trailRow1 = 0, trailRow2 = 0;        // 1: one step behind, 2: two steps
+  std::int16_t trailRow1 = 0, trailRow2 = 0;  // 1: one step behind, 2: two steps
   std::int16_t trailColumn1 = 0, trailColumn2 = 0;
-  std::int16_t tagDirection = 6;                    // 8, 2, 4 or 6
-  std::int16_t heading = 6;                         // keypad digit, 1-4 or 6-9
-  std::string_view flightId;                        // six characters
-  bool active = false;                              // in play (not unused, not landed)
+  std::int16_t tagDirection = 6;  // 8, 2, 4 or 6
+  std::int16_t heading = 6;       // keypad digit, 1-4 or 6-9
+  std::string_view flightId;      // six characters
+  bool active = false;            // in play (not unused, not landed)
 };
 
 /// What every game gives aircraft n (1-9): its identifier and its starting
@@ -50,12 +50,12 @@ struct GameState {
   std::int16_t aircraftCount = 3;  // 2 x level + 1
   std::int16_t moves = 0;          // Turn and Altitude commands given
   std::int16_t landed = 0;
-  bool started = false;            // false during the preview
-  std::int16_t tickDelay = 3;      // seconds
-  std::int32_t lastTickTime = 0;   // seconds since midnight; kept from game to game
+  bool started = false;           // false during the preview
+  std::int16_t tickDelay = 3;     // seconds
+  std::int32_t lastTickTime = 0;  // seconds since midnight; kept from game to game
   bool tooClose = false;
   std::int16_t closePairFirst = 0, closePairSecond = 0;
-  bool inGame = false;             // from set-up until back at the title screen
+  bool inGame = false;  // from set-up until back at the title screen
   std::array<Aircraft, kAircraftSlots> aircraft{};
 
   /// Aircraft number n, 1 to 9 (the caller checks the range).

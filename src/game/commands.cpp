@@ -18,8 +18,7 @@ constexpr std::array<std::string_view, 3> kTurnDirections{
     "Which direction do you wish to turn aircraft ?    7  8  9    ",
     "                                                  4  +  6      ",
     "                                                  1  2  3"};
-constexpr std::string_view kAltitudeAsk =
-    "Which Aircraft Do You Wish To Climb or Decend ( 1-9 )?";
+constexpr std::string_view kAltitudeAsk = "Which Aircraft Do You Wish To Climb or Decend ( 1-9 )?";
 constexpr std::string_view kAltitudeEntry =
     "Enter Altitude. (Example 10 = 1000 Ft, 20 = 2000 Ft, 100 = 10,000 Ft) ";
 constexpr std::string_view kTagAsk = " Which aircrafts tag do you wish to move ( 1-9 )?";

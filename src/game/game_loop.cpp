@@ -167,8 +167,8 @@ struct InGameScope {
 void runChat() {
   doorCls();
   doorColor(14, 1);
-  doorPrintLine(doorCenter(
-      "     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    "));
+  doorPrintLine(
+      doorCenter("     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    "));
   int colour = 12;
   for (;;) {
     std::string key = doorGetKey();
@@ -220,7 +220,7 @@ std::string runningWait() {
   }
 }
 
-void runGame(const ShellHooks& hooks, int baseDelay) {
+void playPreparedGame(const ShellHooks& hooks, int baseDelay) {
   try {
     commandLoop(baseDelay);
   } catch (const GameEnded& ended) {
@@ -236,7 +236,7 @@ void playGame(const ShellHooks& hooks) {
   const int baseDelay = std::max(hooks.baseDelay, 0);
   GameRandom random(gameSeed(doorClock()));
   setUpGame(gameState(), level, baseDelay, random);
-  runGame(hooks, baseDelay);
+  playPreparedGame(hooks, baseDelay);
 }
 
 // The runtime holds back F10 while its handler runs, so a chat never opens

@@ -40,7 +40,7 @@ std::string runningWait();
 /// Plays the game already set up in gameState() from its first screen and
 /// preview: returns after a strike, or after the ending has been shown and
 /// its pay handed to hooks.recordGame.
-void runGame(const ShellHooks& hooks, int baseDelay);
+void playPreparedGame(const ShellHooks& hooks, int baseDelay);
 
 /// Rests until input may have arrived (a short slice); used between polls
 /// that found no key.

@@ -5,9 +5,7 @@
 
 namespace tav {
 
-double GameRandom::next() {
-  return static_cast<double>(engine_()) / 4294967296.0;
-}
+double GameRandom::next() { return static_cast<double>(engine_()) / 4294967296.0; }
 
 std::optional<std::uint32_t> parseSeed(std::string_view text) {
   std::uint32_t value = 0;

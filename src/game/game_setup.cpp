@@ -7,15 +7,24 @@ namespace tav {
 
 Step headingStep(int code) {
   switch (code) {
-    case 8: return {-1, 0};
-    case 9: return {-1, 2};
-    case 6: return {0, 2};
-    case 3: return {1, 2};
-    case 2: return {1, 0};
-    case 1: return {1, -2};
-    case 4: return {0, -2};
-    case 7: return {-1, -2};
-    default: return {0, 0};
+    case 8:
+      return {-1, 0};
+    case 9:
+      return {-1, 2};
+    case 6:
+      return {0, 2};
+    case 3:
+      return {1, 2};
+    case 2:
+      return {1, 0};
+    case 1:
+      return {1, -2};
+    case 4:
+      return {0, -2};
+    case 7:
+      return {-1, -2};
+    default:
+      return {0, 0};
   }
 }
 
@@ -23,10 +32,16 @@ bool isDirection(int code) { return code >= 1 && code <= 9 && code != 5; }
 
 int initialTagDirection(int heading) {
   switch (heading) {
-    case 1: case 2: case 4: return 6;
-    case 7: return 2;
-    case 3: return 8;
-    default: return 4;  // 6, 8, 9
+    case 1:
+    case 2:
+    case 4:
+      return 6;
+    case 7:
+      return 2;
+    case 3:
+      return 8;
+    default:
+      return 4;  // 6, 8, 9
   }
 }
 

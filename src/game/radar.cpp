@@ -9,13 +9,11 @@ namespace tav {
 
 namespace {
 
-constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0',
-               kBottomRight = '\xD9', kBar = '\xB3', kCross = '\xC5', kTee = '\xC1',
-               kUpArrow = '\x18', kUpDownArrow = '\x17';
+constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9',
+               kBar = '\xB3', kCross = '\xC5', kTee = '\xC1', kUpArrow = '\x18',
+               kUpDownArrow = '\x17';
 
-std::string sgr(std::string_view parameters) {
-  return "\x1b[" + std::string(parameters) + "m";
-}
+std::string sgr(std::string_view parameters) { return "\x1b[" + std::string(parameters) + "m"; }
 std::string cuf(int n) { return "\x1b[" + std::to_string(n) + "C"; }
 std::string cub(int n) { return "\x1b[" + std::to_string(n) + "D"; }
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
@@ -41,23 +39,37 @@ std::string surroundRow(int row) {
   const std::string sides = sgr("0") + kBar + cuf(73) + kBar + rightEdge();
   const std::string open = cuf(75) + "  " + sgr("40");
   switch (row) {
-    case 3: return leftEdge() + cuf(49) + sgr("1;31;40") + kCross + cuf(25) + rightEdge();
-    case 4: case 6:
+    case 3:
+      return leftEdge() + cuf(49) + sgr("1;31;40") + kCross + cuf(25) + rightEdge();
+    case 4:
+    case 6:
       return leftEdge() + sgr("0") + kBar + cuf(48) + sgr("1;31") + kBar + cuf(24) + sgr("0") +
              kBar + rightEdge();
-    case 5: return leftEdge() + cuf(49) + sgr("1;31;40") + kBar + cuf(25) + rightEdge();
+    case 5:
+      return leftEdge() + cuf(49) + sgr("1;31;40") + kBar + cuf(25) + rightEdge();
     case 7:
-      return sgr("1;42") + " " + cub(1) + kUpArrow + " " + cuf(49) + sgr("31;40") + kTee +
-             cuf(25) + rightEdge();
-    case 8: return sgr("37;42") + "N " + sides;
-    case 9: return sgr("1;42") + "O " + open;
-    case 10: return sgr("42") + "R " + sides;
-    case 11: return sgr("1;42") + "T " + open;
-    case 12: return sgr("42") + "H " + sides;
-    case 13: return sgr("1;42") + kBar + " " + open;
-    case 14: return leftEdge() + sides;
-    case 15: case 17: return leftEdge() + open;
-    case 16: case 18: return leftEdge() + sgr("40") + kBar + cuf(73) + kBar + rightEdge();
+      return sgr("1;42") + " " + cub(1) + kUpArrow + " " + cuf(49) + sgr("31;40") + kTee + cuf(25) +
+             rightEdge();
+    case 8:
+      return sgr("37;42") + "N " + sides;
+    case 9:
+      return sgr("1;42") + "O " + open;
+    case 10:
+      return sgr("42") + "R " + sides;
+    case 11:
+      return sgr("1;42") + "T " + open;
+    case 12:
+      return sgr("42") + "H " + sides;
+    case 13:
+      return sgr("1;42") + kBar + " " + open;
+    case 14:
+      return leftEdge() + sides;
+    case 15:
+    case 17:
+      return leftEdge() + open;
+    case 16:
+    case 18:
+      return leftEdge() + sgr("40") + kBar + cuf(73) + kBar + rightEdge();
     default:
       return leftEdge() + sgr("40") + kBottomLeft + dashes(73) + kBottomRight + rightEdge();
   }
@@ -83,16 +95,21 @@ std::string commandLineRight() {
 std::string interiorRow(int row) {
   const std::string red = sgr("1;31"), black = sgr("0;30");
   switch (row) {
-    case 3: return sgr("30") + kBar + blanks(48) + red + kCross + black + blanks(24) + kBar;
-    case 4: case 6:
+    case 3:
+      return sgr("30") + kBar + blanks(48) + red + kCross + black + blanks(24) + kBar;
+    case 4:
+    case 6:
       return sgr("37") + kBar + sgr("30") + blanks(48) + red + kBar + black + blanks(24) +
              sgr("37") + kBar;
-    case 5: return sgr("30") + blanks(49) + red + kBar + black + blanks(24) + kBar;
-    case 7: return sgr("30") + blanks(49) + red + kTee + black + blanks(24) + kBar;
+    case 5:
+      return sgr("30") + blanks(49) + red + kBar + black + blanks(24) + kBar;
+    case 7:
+      return sgr("30") + blanks(49) + red + kTee + black + blanks(24) + kBar;
     case 18:
       return sgr("37") + kBar + sgr("30") + blanks(49) + red + "0" + kBottomLeft +
              std::string(4, kTee) + kBottomRight + "5" + black + blanks(16) + sgr("37") + kBar;
-    case 19: return kBottomLeft + dashes(73) + kBottomRight + sgr("0");
+    case 19:
+      return kBottomLeft + dashes(73) + kBottomRight + sgr("0");
     default:
       if (row % 2 == 0) return sgr("37") + kBar + sgr("30") + blanks(73) + sgr("37") + kBar;
       return sgr("30") + blanks(74) + kBar;
@@ -134,10 +151,14 @@ struct TagPlaces {
 
 TagPlaces tagPlaces(int r, int c, int direction) {
   switch (direction) {
-    case 8: return {r - 1, c, r - 3, c, r - 2, c, "|"};
-    case 2: return {r + 1, c, r + 2, c, r + 3, c, "|"};
-    case 4: return {r, c - 2, r, c - 8, r + 1, c - 8, "--"};
-    default: return {r, c + 1, r, c + 3, r + 1, c + 3, "--"};
+    case 8:
+      return {r - 1, c, r - 3, c, r - 2, c, "|"};
+    case 2:
+      return {r + 1, c, r + 2, c, r + 3, c, "|"};
+    case 4:
+      return {r, c - 2, r, c - 8, r + 1, c - 8, "--"};
+    default:
+      return {r, c + 1, r, c + 3, r + 1, c + 3, "--"};
   }
 }
 
@@ -192,7 +213,8 @@ void drawGameScreen() {
   doorCls();
   printAt(1, 1, texts.moveLine);
   printAt(2, 1, texts.topLine);
-  for (int row = 3; row <= 19; ++row) printAt(row, 1, texts.surround[static_cast<std::size_t>(row)]);
+  for (int row = 3; row <= 19; ++row)
+    printAt(row, 1, texts.surround[static_cast<std::size_t>(row)]);
   printAt(20, 1, texts.commandLeft);
   printAt(20, 40, texts.commandRight);
 }
@@ -205,7 +227,8 @@ void drawRadar() {
   doorPrint(doorNumText(state.moves));
   doorColor(11, 0);
   printAt(2, 1, texts.topLine);
-  for (int row = 3; row <= 19; ++row) printAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
+  for (int row = 3; row <= 19; ++row)
+    printAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
   doorColor(7, 0);
   for (const Aircraft& plane : state.aircraft) {
     if (!plane.active) continue;
@@ -217,7 +240,8 @@ void drawRadar() {
   }
   doorColor(14, 0);
   for (int n = 1; n <= kAircraftSlots; ++n) {
-    if (state.plane(n).active) printAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));
+    if (state.plane(n).active)
+      printAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));
   }
 }
 

@@ -98,7 +98,7 @@ class SimGame : public ::testing::Test {
 
   /// True when the call ended (the caller hung up) rather than the game.
   bool play() {
-    return door->runUntilReturn([&] { runGame(hooks, hooks.baseDelay); });
+    return door->runUntilReturn([&] { playPreparedGame(hooks, hooks.baseDelay); });
   }
   bool playFromLevelTable() {
     return door->runUntilReturn([&] { playGame(hooks); });
@@ -121,7 +121,11 @@ TEST_F(SimGame, LevelTableAndItsKeys) {
     const char* why;
   } cases[] = {
       {{{1, "q"}}, true, 0, false, "q quits to the title"},
-      {{{1, "7"}, {2, "Q"}}, true, 1, false, "another key asks the daily limit, then the table again"},
+      {{{1, "7"}, {2, "Q"}},
+       true,
+       1,
+       false,
+       "another key asks the daily limit, then the table again"},
       {{{1, "x"}}, false, 1, false, "a refused daily limit leaves"},
       {{{1, "3"}, {2, "G"}}, true, 0, true, "3 sets up seven aircraft; G strikes"},
   };
@@ -139,9 +143,12 @@ TEST_F(SimGame, LevelTableAndItsKeys) {
       EXPECT_TRUE(gameState().plane(7).active);
       EXPECT_FALSE(gameState().plane(8).active);
     } else {
-      EXPECT_EQ(door->row(3), centred("   Level      ID        # of Aircraft     Highest Possible Pay  "));
-      EXPECT_EQ(door->row(8), centred("     4      Lunatic          9                   $1000          "));
-      EXPECT_EQ(door->row(10), centred(" At which level would you like to play ? ( 1-4 or [Q]uit )"));
+      EXPECT_EQ(door->row(3),
+                centred("   Level      ID        # of Aircraft     Highest Possible Pay  "));
+      EXPECT_EQ(door->row(8),
+                centred("     4      Lunatic          9                   $1000          "));
+      EXPECT_EQ(door->row(10),
+                centred(" At which level would you like to play ? ( 1-4 or [Q]uit )"));
       EXPECT_EQ(door->cell(5, 10).attribute, 0x0B);
       EXPECT_EQ(door->cell(3, 10).attribute, 0x04);
     }
@@ -208,9 +215,12 @@ TEST_F(SimGame, TicksComeEveryDelayPlusOneSeconds) {
       {{{1, "X"}, {2, "S"}, {2.5, "1"}, {11, "G"}}, 2, "Slow: every five seconds"},
       {{{1, "X"}, {2, "S"}, {2.5, "7"}, {12.6, "G"}}, 3, "a key that is no speed leaves it"},
       {{{0.5, "S"}, {0.8, "4"}, {1, "X"}, {8.6, "G"}}, 2, "a speed chosen in the preview lapses"},
-      {{{1, "A"}, {1.5, "1"}, {1.8, "\r"}, {2.2, "G"}}, 1, "A starts the clock with a tick at once"},
+      {{{1, "A"}, {1.5, "1"}, {1.8, "\r"}, {2.2, "G"}},
+       1,
+       "A starts the clock with a tick at once"},
       {{{1, "T"}, {1.5, "1"}, {2, "6"}, {2.5, "G"}}, 1, "so does T"},
-      {{{1, "X"}, {2, "T"}, {2.5, "3"}, {3, "9G"}, {13, "G"}}, 3,
+      {{{1, "X"}, {2, "T"}, {2.5, "3"}, {3, "9G"}, {13, "G"}},
+       3,
        "keys typed ahead of a finished command are dropped"},
   };
   for (const Case& c : cases) {
@@ -255,15 +265,18 @@ TEST_F(SimGame, DialogueTexts) {
       {{{1, "T"}, {1.5, "3"}}, 22, std::string(50, ' ') + "4  +  6"},
       {{{1, "T"}, {1.5, "3"}}, 23, std::string(50, ' ') + "1  2  3"},
       {{{1, "A"}}, 21, "Which Aircraft Do You Wish To Climb or Decend ( 1-9 )?"},
-      {{{1, "A"}, {1.5, "2"}}, 22,
+      {{{1, "A"}, {1.5, "2"}},
+       22,
        "Enter Altitude. (Example 10 = 1000 Ft, 20 = 2000 Ft, 100 = 10,000 Ft)"},
-      {{{1, "A"}, {1.5, "2"}, {2, "3"}, {2.2, "0"}}, 22,
+      {{{1, "A"}, {1.5, "2"}, {2, "3"}, {2.2, "0"}},
+       22,
        "Enter Altitude. (Example 10 = 1000 Ft, 20 = 2000 Ft, 100 = 10,000 Ft)  30"},
       {{{1, "M"}}, 21, " Which aircrafts tag do you wish to move ( 1-9 )?"},
       {{{1, "M"}, {1.5, "4"}}, 21, "Which direction do you wish to move tag ?        8"},
       {{{1, "M"}, {1.5, "4"}}, 22, std::string(46, ' ') + "4  +  6"},
       {{{1, "M"}, {1.5, "4"}}, 23, std::string(49, ' ') + "2"},
-      {{{1, "S"}}, 22,
+      {{{1, "S"}},
+       22,
        centred("Enter new speed setting.  1 = Slow,  2 = Medium,  3 = Fast,  4 = Fastest ")},
   };
   for (const Case& c : cases) {
@@ -329,7 +342,9 @@ TEST_F(SimGame, QuickHelpPassesItsKeyOn) {
     std::string text;
     const char* why;
   } cases[] = {
-      {{{1, "H"}, {6, "T"}}, 21, " Which aircraft do you wish to turn ( 1-9 )?",
+      {{{1, "H"}, {6, "T"}},
+       21,
+       " Which aircraft do you wish to turn ( 1-9 )?",
        "T at the help goes straight into Turn"},
       {{{1, "H"}, {6, "t"}}, 21, centred(kPreview1), "a lower-case key does nothing more"},
   };
@@ -386,14 +401,14 @@ TEST_F(SimGame, CollisionEnding) {
 
 TEST_F(SimGame, BorderEndingPaysTheLandedAircraft) {
   prepare(1);
-  place(1, 4, 30, 50, 8);   // row 3, then the top line at 8.5 s
-  place(2, 5, 50, 30, 6);   // lands at 4.5 s
+  place(1, 4, 30, 50, 8);  // row 3, then the top line at 8.5 s
+  place(2, 5, 50, 30, 6);  // lands at 4.5 s
   place(3, 15, 20, 90, 6);
   type({{1, "X"}, {10, " "}});
   EXPECT_FALSE(play());
   EXPECT_EQ(paid, std::vector<int>{100});
-  EXPECT_EQ(count(door->line().sent(), " GAME OVER!!! You allowed an aircraft to touch your border"),
-            1u);
+  EXPECT_EQ(
+      count(door->line().sent(), " GAME OVER!!! You allowed an aircraft to touch your border"), 1u);
   EXPECT_NE(door->line().sent().find("\x1b[21;49H$100"), std::string::npos);
   EXPECT_EQ(screenAtRecord.find("GAME OVER"), std::string::npos) << "message area cleared";
 }
@@ -409,9 +424,9 @@ TEST_F(SimGame, SuccessAfterTwelveMovesPays340) {
   EXPECT_FALSE(play());
   EXPECT_EQ(gameState().landed, 3);
   EXPECT_EQ(paid, std::vector<int>{340});
-  EXPECT_EQ(count(door->line().sent(),
-                  "CONGRATULATIONS!!! You have safely landed all the aircraft!"),
-            1u);
+  EXPECT_EQ(
+      count(door->line().sent(), "CONGRATULATIONS!!! You have safely landed all the aircraft!"),
+      1u);
   EXPECT_NE(door->line().sent().find("\x1b[21;49H$340"), std::string::npos);
   EXPECT_EQ(door->cell(5, 52).character, 0xB3) << "landed aircraft vanish from the approach";
 }

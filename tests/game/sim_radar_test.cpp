@@ -27,7 +27,11 @@ TEST(ClipTagText, SixColumnsCutAtTheFrame) {
       {"DAL423", 77, {77, ""}, "nothing left on the right"},
       {"80C", 1, {4, "80C"}, "short texts count as six wide"},
       {"80C", 74, {74, "80C"}, "three kept of three"},
-      {"100\x18" "80", 75, {75, "10"}, "altitude text cut like the identifier"},
+      {"100\x18"
+       "80",
+       75,
+       {75, "10"},
+       "altitude text cut like the identifier"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -39,7 +43,13 @@ TEST(AltitudeText, LevelClimbingDescending) {
   struct Case {
     int assigned, current;
     std::string text;
-  } cases[] = {{80, 80, "80C"}, {100, 80, "100\x18" "80"}, {30, 78, "30\x17" "78"}};
+  } cases[] = {{80, 80, "80C"},
+               {100, 80,
+                "100\x18"
+                "80"},
+               {30, 78,
+                "30\x17"
+                "78"}};
   for (const Case& c : cases) {
     Aircraft plane;
     plane.assignedAltitude = static_cast<std::int16_t>(c.assigned);
@@ -120,7 +130,9 @@ TEST_F(RadarScreen, FrameCompassAndCommandLine) {
             "  MOVES   12           TAVREL  from  Morvale Door Software   [H] =Quick Help");
   EXPECT_EQ(door.row(20),
             "  (T)urn   (A)ltitude   (M)ove Tag  (G)o On Strike  (S)peed of Play  (R)edraw");
-  EXPECT_EQ(text(18, 53, 8), "0\xC0\xC1\xC1\xC1\xC1\xD9" "5");
+  EXPECT_EQ(text(18, 53, 8),
+            "0\xC0\xC1\xC1\xC1\xC1\xD9"
+            "5");
   EXPECT_EQ(text(2, 4, 48), std::string(48, '-'));
 }
 
@@ -130,7 +142,10 @@ TEST_F(RadarScreen, TagsAndTheirClipping) {
     std::vector<std::tuple<int, int, std::string>> shown;  // row, column, text
     const char* why;
   } cases[] = {
-      {10, 70, 6, {{10, 71, "--DAL4"}, {11, 73, "80C"}, {10, 77, "\xB3"}},
+      {10,
+       70,
+       6,
+       {{10, 71, "--DAL4"}, {11, 73, "80C"}, {10, 77, "\xB3"}},
        "right of column 70: the identifier keeps four characters"},
       {10, 9, 4, {{10, 4, "423--1"}, {11, 4, "80C"}}, "left of column 9: the last three"},
       {10, 5, 4, {{10, 3, "\xB3 1"}, {11, 4, " \\  "}}, "left of column 5: only number and trail"},
@@ -158,11 +173,17 @@ TEST_F(RadarScreen, TagColoursAndNumbersOnTop) {
   EXPECT_EQ(door.cell(10, 31).attribute, 0x0A) << "connector light green";
   EXPECT_EQ(door.cell(10, 33).attribute, 0x07) << "identifier grey";
   EXPECT_EQ(door.cell(11, 34).attribute, 0x04) << "altitude red";
-  EXPECT_EQ(text(11, 33, 6), "200\x18" "80") << "numbers are drawn last";
+  EXPECT_EQ(text(11, 33, 6),
+            "200\x18"
+            "80")
+      << "numbers are drawn last";
   EXPECT_EQ(door.cell(11, 33).attribute, 0x0E);
   gameState().plane(2).active = false;
   drawRadar();
-  EXPECT_EQ(text(11, 33, 6), "100\x18" "80") << "out of play: gone at the next redraw";
+  EXPECT_EQ(text(11, 33, 6),
+            "100\x18"
+            "80")
+      << "out of play: gone at the next redraw";
   EXPECT_EQ(door.cell(13, 33).character, ' ');
 }
 

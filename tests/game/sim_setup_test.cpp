@@ -33,7 +33,7 @@ TEST(HeadingStep, EveryCode) {
   struct Case {
     int code;
     Step step;
-  } cases[] = {{8, {-1, 0}}, {9, {-1, 2}}, {6, {0, 2}},  {3, {1, 2}},  {2, {1, 0}},
+  } cases[] = {{8, {-1, 0}}, {9, {-1, 2}}, {6, {0, 2}},   {3, {1, 2}}, {2, {1, 0}},
                {1, {1, -2}}, {4, {0, -2}}, {7, {-1, -2}}, {5, {0, 0}}, {0, {0, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -115,9 +115,8 @@ TEST(SetUpGame, FillsAllNineAndKeepsTheTickTime) {
   GameState state;
   state.lastTickTime = 12345;
   state.moves = 7;  // reset at the level table, not here
-  ScriptedUniform random{0.5, 0.5, 0.5, 0.0, 0.0, 0.0, 0.2, 0.8, 0.9, 0.5, 0.5, 0.5,
-                         0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5,
-                         0.5, 0.5, 0.5};
+  ScriptedUniform random{0.5, 0.5, 0.5, 0.0, 0.0, 0.0, 0.2, 0.8, 0.9, 0.5, 0.5, 0.5, 0.5, 0.5,
+                         0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
   setUpGame(state, 1, 3, random);
   EXPECT_TRUE(random.used());
   EXPECT_TRUE(state.inGame);
@@ -178,8 +177,8 @@ TEST(ParseSeed, OnlyPlainDecimalNumbers) {
   struct Case {
     const char* text;
     std::optional<std::uint32_t> seed;
-  } cases[] = {{"42", 42u},        {"4294967295", 4294967295u}, {"", std::nullopt},
-               {"-1", std::nullopt}, {"12x", std::nullopt},     {"4294967296", std::nullopt},
+  } cases[] = {{"42", 42u},          {"4294967295", 4294967295u}, {"", std::nullopt},
+               {"-1", std::nullopt}, {"12x", std::nullopt},       {"4294967296", std::nullopt},
                {" 1", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
