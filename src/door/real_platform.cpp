@@ -16,7 +16,8 @@ namespace tav {
 namespace {
 
 bool sameDevice(int a, int b) {
-  struct stat x {}, y {};
+  struct stat x {
+  }, y{};
   return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && S_ISCHR(x.st_mode) && S_ISCHR(y.st_mode) &&
          x.st_rdev == y.st_rdev;
 }

@@ -21,14 +21,22 @@ constexpr std::size_t kSequenceBound = 16;
 
 // Final byte of CSI or SS3 -> scan code.
 constexpr std::array<std::pair<char, std::uint8_t>, 10> kFinalKeys{{
-    {'A', 'H'}, {'B', 'P'}, {'C', 'M'}, {'D', 'K'}, {'H', 'G'},  // Up Down Right Left Home
-    {'F', 'O'}, {'P', ';'}, {'Q', '<'}, {'R', '='}, {'S', '>'},  // End F1 F2 F3 F4
+    {'A', 'H'},
+    {'B', 'P'},
+    {'C', 'M'},
+    {'D', 'K'},
+    {'H', 'G'},  // Up Down Right Left Home
+    {'F', 'O'},
+    {'P', ';'},
+    {'Q', '<'},
+    {'R', '='},
+    {'S', '>'},  // End F1 F2 F3 F4
 }};
 
 // Number of CSI n ~ -> scan code.
 constexpr std::array<std::pair<int, std::uint8_t>, 20> kTildeKeys{{
-    {1, 'G'},  {2, 'R'},  {3, 'S'},  {4, 'O'},  {5, 'I'},  {6, 'Q'},  {7, 'G'},
-    {8, 'O'},  {11, ';'}, {12, '<'}, {13, '='}, {14, '>'}, {15, '?'}, {17, '@'},
+    {1, 'G'},  {2, 'R'},  {3, 'S'},  {4, 'O'},  {5, 'I'},   {6, 'Q'},   {7, 'G'},
+    {8, 'O'},  {11, ';'}, {12, '<'}, {13, '='}, {14, '>'},  {15, '?'},  {17, '@'},
     {18, 'A'}, {19, 'B'}, {20, 'C'}, {21, 'D'}, {23, 0x85}, {24, 0x86},
 }};
 

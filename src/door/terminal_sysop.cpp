@@ -85,7 +85,8 @@ Screen unknownScreen() {
 void runChildShell(int inFd, int outFd) {
   const char* shell = std::getenv("SHELL");
   if (!shell || !*shell) shell = "/bin/sh";
-  struct sigaction ignore {}, oldInt {}, oldQuit {}, oldStop {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{}, oldStop{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
@@ -111,7 +112,8 @@ void runChildShell(int inFd, int outFd) {
 
 // A shell with job control may leave its own process group in front.
 void takeForeground(int fd) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);

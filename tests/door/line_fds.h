@@ -64,15 +64,15 @@ inline std::string receive(Line& line, std::size_t count) {
 /// Sequences that are sysop keys on the local keyboard; from a caller they
 /// must arrive as the plain bytes they are.
 inline const std::string_view kSysopLookalikes[] = {
-    {"\x1bx", 2},        // Alt-X from a terminal
-    {"\x1bh", 2},        // Alt-H
-    {"\x1bj", 2},        // Alt-J, the shell
-    {"\x1bOP", 3},       // xterm F1
-    {"\x1b[21~", 5},     // xterm F10
-    {"\x1b[[B", 4},      // Linux console F2
-    {"\0;", 2},          // NUL + F1 scan code
-    {"\0D", 2},          // NUL + F10 scan code
-    {"\0\x2d", 2},       // NUL + Alt-X scan code
+    {"\x1bx", 2},     // Alt-X from a terminal
+    {"\x1bh", 2},     // Alt-H
+    {"\x1bj", 2},     // Alt-J, the shell
+    {"\x1bOP", 3},    // xterm F1
+    {"\x1b[21~", 5},  // xterm F10
+    {"\x1b[[B", 4},   // Linux console F2
+    {"\0;", 2},       // NUL + F1 scan code
+    {"\0D", 2},       // NUL + F10 scan code
+    {"\0\x2d", 2},    // NUL + Alt-X scan code
 };
 
 }  // namespace tav::testing

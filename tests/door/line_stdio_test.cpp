@@ -82,7 +82,8 @@ TEST_F(StdioLineTest, LargeOutputArrivesWholeThroughAFullPipe) {
 
 TEST_F(StdioLineTest, InputBufferIsBoundedAndLosesNothing) {
   std::string typed;
-  for (int i = 0; typed.size() < 3 * FdLine::kInputBound; ++i) typed += static_cast<char>('a' + i % 26);
+  for (int i = 0; typed.size() < 3 * FdLine::kInputBound; ++i)
+    typed += static_cast<char>('a' + i % 26);
   type(typed);
   EXPECT_LE(static_cast<std::size_t>(line_->bytesWaiting()), FdLine::kInputBound);
   EXPECT_EQ(receive(*line_, typed.size()), typed);

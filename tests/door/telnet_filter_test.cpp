@@ -31,15 +31,18 @@ struct Case {
 
 const Case kCases[] = {
     {"plain text passes", "hello", "hello", ""},
-    {"IAC IAC is one 0xFF data byte", "a" + IAC + IAC + "b", "a\xff" "b", ""},
+    {"IAC IAC is one 0xFF data byte", "a" + IAC + IAC + "b",
+     "a\xff"
+     "b",
+     ""},
     {"DO for what the door offered needs no answer", DO + ECHO_ + DO + SGA + "k", "k", ""},
     {"DO for anything else is refused", DO + TTYPE + "x", "x", WONT + TTYPE},
     {"WILL is refused except SGA", WILL + NAWS + WILL + SGA, "", DONT + NAWS + DO + SGA},
     {"refusals get no answer", WONT + ECHO_ + DONT + SGA, "", ""},
     {"the same request is answered once", DO + TTYPE + DO + TTYPE, "", WONT + TTYPE},
     {"subnegotiation removed", "a" + SB + NAWS + bytes({0, 80, 0, 25}) + SE + "b", "ab", ""},
-    {"IAC IAC inside a subnegotiation does not end it",
-     SB + TTYPE + IAC + IAC + "zz" + SE + "c", "c", ""},
+    {"IAC IAC inside a subnegotiation does not end it", SB + TTYPE + IAC + IAC + "zz" + SE + "c",
+     "c", ""},
     {"subnegotiation cut short by a new command", SB + TTYPE + "qq" + DO + NAWS + "d", "d",
      WONT + NAWS},
     {"one-byte commands removed", "a" + IAC + bytes({241}) + IAC + bytes({249}) + "b", "ab", ""},
@@ -74,16 +77,20 @@ TEST(TelnetFilter, SplitsAnywhereGiveTheSameResult) {
 TEST(TelnetFilter, EndlessSubnegotiationGivesTheKeysBack) {
   TelnetFilter filter;
   std::string data, replies;
-  filter.receive(SB + TTYPE + std::string(TelnetFilter::kSubnegotiationBound, 'z'), data,
-                 replies);
+  filter.receive(SB + TTYPE + std::string(TelnetFilter::kSubnegotiationBound, 'z'), data, replies);
   filter.receive("key", data, replies);
   EXPECT_EQ(data, "key");
 }
 
 TEST(TelnetFilter, OutputDoublesEveryIac) {
   std::string wire;
-  TelnetFilter::escape("a\xff\xff" "b", wire);
-  EXPECT_EQ(wire, "a\xff\xff\xff\xff" "b");
+  TelnetFilter::escape(
+      "a\xff\xff"
+      "b",
+      wire);
+  EXPECT_EQ(wire,
+            "a\xff\xff\xff\xff"
+            "b");
 }
 
 TEST(TelnetFilter, GreetingOffersEchoAndSuppressGoAhead) {

@@ -207,7 +207,10 @@ TEST_F(TerminalSysopTest, ShellRunsCookedAndTheDoorTakesTheTerminalBack) {
   EXPECT_EQ(now().c_lflag & (ICANON | ECHO | ISIG), 0u);
   terminal_->present(Screen{});
   EXPECT_NE(shown().find("\x1b[2J"), std::string::npos) << "the shell's screen is redrawn";
-  if (oldShell) ::setenv("SHELL", saved.c_str(), 1); else ::unsetenv("SHELL");
+  if (oldShell)
+    ::setenv("SHELL", saved.c_str(), 1);
+  else
+    ::unsetenv("SHELL");
   ::unlink(shell.c_str());
   ::rmdir(dir);
 }

@@ -157,14 +157,45 @@ class DoorLines : public ::testing::Test {
   fs::path dir_;
 };
 
-const std::vector<std::string> kDoorSys = {
-    "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Caller", "Springfield",
-    "555-0100", "555-0101", "secret", "100", "5", "12-01-2026", "3600", "60", "GR", "23", "Y",
-    "", "", "", "", "", "", "", "", ""};
+const std::vector<std::string> kDoorSys = {"COM1:",
+                                           "38400",
+                                           "8",
+                                           "1",
+                                           "38400",
+                                           "Y",
+                                           "Y",
+                                           "Y",
+                                           "Y",
+                                           "Jane Caller",
+                                           "Springfield",
+                                           "555-0100",
+                                           "555-0101",
+                                           "secret",
+                                           "100",
+                                           "5",
+                                           "12-01-2026",
+                                           "3600",
+                                           "60",
+                                           "GR",
+                                           "23",
+                                           "Y",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           "",
+                                           ""};
 
 std::vector<std::string> door32(int handle) {
-  return {"2", std::to_string(handle), "38400", "Some BBS 1.0", "1", "Jane Caller", "jane",
-          "100", "60", "1", "1"};
+  return {"2",     std::to_string(handle),
+          "38400", "Some BBS 1.0",
+          "1",     "Jane Caller",
+          "jane",  "100",
+          "60",    "1",
+          "1"};
 }
 
 TEST_F(DoorLines, LocalPlayAtATerminal) {
@@ -203,8 +234,7 @@ TEST_F(DoorLines, StdioWithDoorSys) {
   ::close(fromDoor[1]);
   Terminal caller(false);
   Watched side{fromDoor[0], &caller};
-  EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }))
-      << caller.row(10);
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); })) << caller.row(10);
   ::close(toDoor[1]);  // the caller hangs up
   EXPECT_TRUE(endsWithin(pid, {&side}));
   ::close(fromDoor[0]);
@@ -225,10 +255,12 @@ TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
   ::close(sockets[1]);
   Terminal caller(false), local(true);
   Watched callerSide{sockets[0], &caller, true}, sysopSide{sysop, &local};
-  EXPECT_TRUE(pumpUntil({&callerSide, &sysopSide}, [&] {
-    return caller.shows("Control Room") && local.shows("Control Room") &&
-           local.row(25).find("Jane") != std::string::npos;
-  })) << "caller: " << caller.row(10) << "\nsysop: " << local.row(25);
+  EXPECT_TRUE(pumpUntil({&callerSide, &sysopSide},
+                        [&] {
+                          return caller.shows("Control Room") && local.shows("Control Room") &&
+                                 local.row(25).find("Jane") != std::string::npos;
+                        }))
+      << "caller: " << caller.row(10) << "\nsysop: " << local.row(25);
   EXPECT_EQ(caller.row(25).find("Jane"), std::string::npos) << "the status area is the sysop's";
   // A client's own negotiation, then a key: only the key reaches the game.
   const std::string typed =

@@ -3,10 +3,11 @@
 // filled without blocking, a bounded send queue written in as few system
 // calls as the descriptor takes, and one notion of a caller who is gone.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "door/line/line.h"
 

@@ -57,8 +57,7 @@ class SocketLine : public FdLine {
 bool isStreamSocket(int fd) {
   int type = 0;
   socklen_t size = sizeof type;
-  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 &&
-         type == SOCK_STREAM;
+  return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
 }  // namespace

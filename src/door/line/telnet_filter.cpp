@@ -21,9 +21,9 @@ bool offeredByDoor(std::uint8_t option) { return option == kOptionEcho || option
 }  // namespace
 
 std::string_view TelnetFilter::greeting() {
-  static constexpr char kGreeting[] = {static_cast<char>(kIac), static_cast<char>(kWill),
-                                       static_cast<char>(kOptionEcho), static_cast<char>(kIac),
-                                       static_cast<char>(kWill), static_cast<char>(kOptionSga)};
+  static constexpr char kGreeting[] = {
+      static_cast<char>(kIac), static_cast<char>(kWill), static_cast<char>(kOptionEcho),
+      static_cast<char>(kIac), static_cast<char>(kWill), static_cast<char>(kOptionSga)};
   return {kGreeting, sizeof kGreeting};
 }
 

@@ -22,7 +22,8 @@ namespace {
 
 class TtyLine : public FdLine {
  public:
-  TtyLine(int fd, bool owned, const termios& saved) : FdLine(fd, fd), owned_(owned), saved_(saved) {}
+  TtyLine(int fd, bool owned, const termios& saved)
+      : FdLine(fd, fd), owned_(owned), saved_(saved) {}
   ~TtyLine() override { close(); }
 
   void setDtr(bool on) override {
