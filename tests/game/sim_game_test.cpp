@@ -459,5 +459,32 @@ TEST_F(SimGame, AChatDuringTheEndingShowsItAgainAndPaysOnce) {
   EXPECT_EQ(count(door->line().sent(), "Your Pay This Game Is "), 1u);
 }
 
+TEST_F(SimGame, ChatScreenAlternatesColoursByLine) {
+  gameState().started = true;
+  door->sysop().pressAt(1, "a");
+  door->sysop().pressAt(1.5, "\r");
+  door->sysop().pressAt(2, "b");
+  door->sysop().pressAt(2.5, std::string(kKeyUp));
+  door->sysop().pressAt(3, "\x1b");
+  EXPECT_THROW(door->runUntilReturn([] { sysopChat(); }), ChatResume);
+  const std::string header =
+      "     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    ";
+  EXPECT_EQ(door->row(1), centred(header));
+  EXPECT_EQ(door->cell(1, 10).attribute, 0x1E) << "yellow on blue";
+  EXPECT_EQ(door->cell(2, 1).character, 'a');
+  EXPECT_EQ(door->cell(2, 1).attribute, 0x0C);
+  EXPECT_EQ(door->cell(3, 1).character, 'b');
+  EXPECT_EQ(door->cell(3, 1).attribute, 0x0E) << "the next line in the other colour";
+  EXPECT_EQ(door->cell(3, 2).character, ' ') << "local cursor keys print nothing";
+  EXPECT_EQ(gameState().lastTickTime, 36003) << "the tick time restarts at the chat's end";
+}
+
+TEST_F(SimGame, AChatAtTheLevelTableGoesBackToTheShell) {
+  door->sysop().pressAt(1, std::string(kKeyF10));
+  door->sysop().pressAt(2, "\x1b");
+  EXPECT_THROW(playFromLevelTable(), ChatResume) << "the shell's menu shows the title";
+  EXPECT_FALSE(gameInProgress());
+}
+
 }  // namespace
 }  // namespace tav
