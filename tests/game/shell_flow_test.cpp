@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "door/context.h"
 #include "door/door.h"
 #include "game/game_config.h"
 #include "game/game_startup.h"
+#include "game/league_features.h"
 #include "game/shell.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
@@ -157,6 +159,42 @@ TEST_F(ShellFlow, TheMenuQuitsThroughTheTopTenAndTheLeagueBulletins) {
   EXPECT_LT(scores, fame);
   EXPECT_TRUE(exists("tavrel.ans"));
   EXPECT_TRUE(exists("tavrel.asc"));
+}
+
+TEST_F(ShellFlow, LeagueBulletinsThatExistAreShownEachWithAKeyWait) {
+  struct Case {
+    const char* reason;
+    std::vector<const char*> files;
+    std::vector<const char*> shown;
+  };
+  const Case cases[] = {
+      {"the game's name wins over the utility's",
+       {"TAVIBBS.ANS", "RAVAVAZ.ANS", "ibbshof.ans"},
+       {"TAVIBBS.ANS", "ibbshof.ans"}},
+      {"the utility's own name when the game's is absent", {"ravavaz.ans"}, {"ravavaz.ans"}},
+      {"the hall of fame alone", {"IBBSHOF.ANS"}, {"IBBSHOF.ANS"}},
+      {"nothing to show", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    for (const char* name :
+         {"TAVIBBS.ANS", "RAVAVAZ.ANS", "ravavaz.ans", "ibbshof.ans", "IBBSHOF.ANS"}) {
+      remove(name);
+    }
+    for (const char* name : c.files) put(name, std::string("<") + name + ">\r\n");
+    DoorHarness& h = startedCaller();
+    for (std::size_t i = 0; i < c.shown.size(); ++i) h.line().typeAt(1.0 + i, "k");
+    std::string lastKey;
+    showLeagueBulletins(lastKey);
+    const std::string bytes = sent();
+    std::size_t from = 0;
+    for (const char* name : c.shown) {
+      from = bytes.find(std::string("<") + name + ">", from);
+      EXPECT_NE(from, std::string::npos) << name;
+    }
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '<'), std::ssize(c.shown));  // no other
+    EXPECT_EQ(lastKey, c.shown.empty() ? "" : "k");
+  }
 }
 
 TEST_F(ShellFlow, TheDailyLimitRefusesAFourthGame) {
