@@ -197,6 +197,34 @@ TEST_F(ShellFlow, LeagueBulletinsThatExistAreShownEachWithAKeyWait) {
   }
 }
 
+TEST_F(ShellFlow, TheTopTenIsShownFromTheBaseNameOrTheWholeName) {
+  struct Case {
+    const char* reason;
+    const char* configured;
+    const char* shownFrom;  // the file the display reads
+  };
+  const Case cases[] = {
+      {"another extension: shown from the base name with .ANS", "top10.bbs", "top10.ans"},
+      {"no extension: shown as written", "topten", "topten"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    DoorHarness& h = startedCaller();
+    gameConfig().ansiBulletin = c.configured;
+    if (std::string(c.shownFrom) != c.configured) put(c.shownFrom, "<from the .ANS file>\r\n");
+    h.line().typeAt(1, "t");
+    h.line().typeAt(2, " ");
+    h.line().typeAt(3, "q");
+    h.line().typeAt(4, " ");
+    EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+    EXPECT_TRUE(exists(c.configured));  // written under the configured name
+    EXPECT_EQ(sent().find("Data file not found."), std::string::npos);
+    const bool fromCopy = std::string(c.shownFrom) != c.configured;
+    EXPECT_EQ(sent().find("<from the .ANS file>") != std::string::npos, fromCopy);
+    EXPECT_EQ(sent().find("Top Controllers for December") != std::string::npos, !fromCopy);
+  }
+}
+
 TEST_F(ShellFlow, TheDailyLimitRefusesAFourthGame) {
   DoorHarness& h = startedCaller();
   EXPECT_TRUE(dailyLimit());
