@@ -154,6 +154,10 @@ void commandLoop(int baseDelay) {
   }
 }
 
+// A configured delay below 0 would run a tick at every poll; the fastest
+// pace is a tick a second.
+int usableDelay(int baseDelay) { return std::max(baseDelay, 0); }
+
 struct InGameScope {
   ~InGameScope() { gameState().inGame = false; }
 };
@@ -222,7 +226,7 @@ std::string runningWait() {
 
 void playPreparedGame(const ShellHooks& hooks, int baseDelay) {
   try {
-    commandLoop(baseDelay);
+    commandLoop(usableDelay(baseDelay));
   } catch (const GameEnded& ended) {
     endGame(ended.ending, hooks);
   }
@@ -232,11 +236,9 @@ void playGame(const ShellHooks& hooks) {
   InGameScope scope;
   int level = chooseLevel(hooks);
   if (level == 0) return;
-  // A delay below 0 would run a tick at every poll.
-  const int baseDelay = std::max(hooks.baseDelay, 0);
   GameRandom random(gameSeed(doorClock()));
-  setUpGame(gameState(), level, baseDelay, random);
-  playPreparedGame(hooks, baseDelay);
+  setUpGame(gameState(), level, usableDelay(hooks.baseDelay), random);
+  playPreparedGame(hooks, hooks.baseDelay);
 }
 
 // The runtime holds back F10 while its handler runs, so a chat never opens

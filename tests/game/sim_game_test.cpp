@@ -207,6 +207,7 @@ TEST_F(SimGame, TicksComeEveryDelayPlusOneSeconds) {
     Script keys;
     int ticks;
     const char* why;
+    int baseDelay = 3;
   } cases[] = {
       {{{1, "X"}, {4.4, "G"}}, 0, "X takes the clock: nothing moves at once"},
       {{{1, "X"}, {4.6, "G"}}, 1, "base delay 3: the first tick four seconds later"},
@@ -457,6 +458,19 @@ TEST_F(SimGame, AChatDuringTheEndingShowsItAgainAndPaysOnce) {
   EXPECT_EQ(count(door->line().sent(), "Aircraft 1 and Aircraft 2 are too close."), 2u)
       << "the message and its wait come back after the chat";
   EXPECT_EQ(count(door->line().sent(), "Your Pay This Game Is "), 1u);
+}
+
+TEST_F(SimGame, AChatInsideTheRecordingDoesNotPayAgain) {
+  hooks.recordGame = [this](int pay) {
+    paid.push_back(pay);
+    throw ChatResume{};  // the sysop's F10 while the shell records
+  };
+  prepare(1);
+  place(1, 10, 20, 50, 6);
+  place(2, 10, 28, 50, 4);
+  type({{1, "X"}, {10, " "}});
+  EXPECT_FALSE(play());
+  EXPECT_EQ(paid, std::vector<int>{0});
 }
 
 TEST_F(SimGame, ChatScreenAlternatesColoursByLine) {
