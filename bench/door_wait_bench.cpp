@@ -8,13 +8,13 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "door/door.h"
 #include "support/door_process.h"
+#include "support/summary.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ void waitForOneKey(int reportFd) {
   const auto wallBefore = std::chrono::steady_clock::now();
   const std::string key = tav::doorGetKey();
   const double cpu = processCpuSeconds() - cpuBefore;
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  const std::string line = std::to_string(cpu) + " " + std::to_string(wall) + " " +
-                           std::to_string(key.size()) + "\n";
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  const std::string line =
+      std::to_string(cpu) + " " + std::to_string(wall) + " " + std::to_string(key.size()) + "\n";
   benchmark::DoNotOptimize(::write(reportFd, line.data(), line.size()));
 }
 
@@ -61,10 +62,12 @@ void BM_DoorWaitsTenSecondsForAKey(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu * 1000;
   state.counters["wall_s"] = wall;
   state.counters["cpu_pct_of_core"] = percent;
-  std::printf("door waiting %.1f s for a key (%s): %.2f ms of processor time, %.3f %% of one core; "
-              "target under %.1f %%: %s\n",
-              wall, sysop ? "sysop terminal open" : "headless", cpu * 1000, percent, kTargetPercent,
-              percent < kTargetPercent ? "met" : "MISSED");
+  tav::bench::summaryLine(
+      sysop ? "wait sysop" : "wait headless",
+      "door waiting %.1f s for a key (%s): %.2f ms of processor time, %.3f %% of one core; "
+      "target under %.1f %%: %s",
+      wall, sysop ? "sysop terminal open" : "headless", cpu * 1000, percent, kTargetPercent,
+      percent < kTargetPercent ? "met" : "MISSED");
 }
 
 BENCHMARK(BM_DoorWaitsTenSecondsForAKey)
@@ -76,3 +79,5 @@ BENCHMARK(BM_DoorWaitsTenSecondsForAKey)
     ->Unit(benchmark::kSecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return tav::bench::runWithSummary(argc, argv); }

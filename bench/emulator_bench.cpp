@@ -5,6 +5,7 @@
 // is printed after the runs.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#ifdef TAV_WITH_VTERM
 extern "C" {
 #include <vterm.h>
 }
+#endif
 
 #include "door/emulator.h"
 
@@ -96,6 +99,7 @@ void BM_Ours(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+#ifdef TAV_WITH_VTERM
 void BM_Libvterm(benchmark::State& state) {
   const std::string& bytes = stream(static_cast<int>(state.range(0)));
   VTerm* vt = vterm_new(25, 80);
@@ -112,12 +116,19 @@ void BM_Libvterm(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+#endif
+
 BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+#ifdef TAV_WITH_VTERM
 BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+#endif
 
 // Prints as usual and keeps each run's MB/s for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only for a terminal, as the library's own reporter does.
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
@@ -125,25 +136,31 @@ class RatioReporter : public benchmark::ConsoleReporter {
         megabytes_[run.benchmark_name()] = run.counters.at("bytes_per_second") / 1e6;
   }
 
+  // MB here are 10^6 bytes; the table's M/s above are 2^20.
   void printRatios() const {
     const char* names[] = {"plain text with line ends", "colourful ANSI screens"};
     for (int kind = 0; kind < 2; ++kind) {
-      const std::string arg = "/ansi:" + std::to_string(kind);
-      const auto ours = megabytes_.find("BM_Ours" + arg);
-      const auto theirs = megabytes_.find("BM_Libvterm" + arg);
-      if (ours == megabytes_.end() || theirs == megabytes_.end()) continue;
-      std::printf("emulator %-26s %8.1f MB/s, libvterm %8.1f MB/s, ratio %.2f\n", names[kind],
-                  ours->second, theirs->second, ours->second / theirs->second);
+      const double ours = megabytes("BM_Ours", kind), theirs = megabytes("BM_Libvterm", kind);
+      if (ours <= 0) continue;
+      if (theirs <= 0) {
+        std::printf("emulator %-26s %8.1f MB/s, libvterm not measured\n", names[kind], ours);
+        continue;
+      }
+      std::printf("emulator %-26s %8.1f MB/s, libvterm %8.1f MB/s, ratio %.2f\n", names[kind], ours,
+                  theirs, ours / theirs);
     }
-    const auto ours = megabytes_.find("BM_Ours/ansi:1");
-    const auto theirs = megabytes_.find("BM_Libvterm/ansi:1");
-    if (ours != megabytes_.end() && theirs != megabytes_.end())
-      std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f (%s)\n",
-                  ours->second / theirs->second,
-                  ours->second >= 2 * theirs->second ? "met" : "MISSED");
+    const double ours = megabytes("BM_Ours", 1), theirs = megabytes("BM_Libvterm", 1);
+    if (ours > 0 && theirs > 0)
+      std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f: %s\n",
+                  ours / theirs, ours >= 2 * theirs ? "met" : "MISSED");
   }
 
  private:
+  double megabytes(const std::string& benchmark, int kind) const {
+    const auto found = megabytes_.find(benchmark + "/ansi:" + std::to_string(kind));
+    return found == megabytes_.end() ? 0 : found->second;
+  }
+
   std::map<std::string, double> megabytes_;
 };
 

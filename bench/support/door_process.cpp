@@ -37,17 +37,18 @@ void check(bool ok, const char* what) {
 
 // What a board writes into DOOR32.SYS for a telnet caller.
 void fillContext(int doorFd) {
-  doorContext = DoorContext{};
-  doorContext.dropFilePath = "DOOR32.SYS";
-  doorContext.dropFileType = 9;
-  doorContext.dropFileRead = true;
-  doorContext.commType = 2;
-  doorContext.commHandle = doorFd;
-  doorContext.portNumber = "1";
-  doorContext.baudText = "38400 Baud";
-  doorContext.graphicsFlag = "1";
-  doorContext.minutesLeft = "60";
-  doorContext.callerName = "bench pilot";
+  doorContext = DoorContext{.dropFilePath = "DOOR32.SYS",
+                            .dropFileType = 9,
+                            .callerName = "Bench Pilot",
+                            .baudText = "38400 Baud",
+                            .portNumber = "1",
+                            .graphicsFlag = "1",
+                            .minutesLeft = "60",
+                            .bbsName = "Bench BBS",
+                            .callerAlias = "pilot",
+                            .dropFileRead = true,
+                            .commType = 2,
+                            .commHandle = doorFd};
 }
 
 // The terminal the door was started from: the pseudo-terminal, or /dev/null
@@ -133,7 +134,8 @@ std::string DoorProcess::readReport() {
   std::string text;
   char buffer[512];
   ssize_t n;
-  while ((n = ::read(report_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(report_, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   return text;
 }
 
@@ -163,7 +165,9 @@ int DoorProcess::finish() {
 double processCpuSeconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
