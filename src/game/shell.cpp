@@ -1,5 +1,8 @@
 #include "game/shell.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "door/context.h"
 #include "door/door.h"
 #include "door/helpers.h"
