@@ -45,15 +45,18 @@ std::string downlinkRecords(int downlink) {
   for (int i = 0; i < kRecordsEach; ++i) {
     seed = seed * 1103515245u + 12345u;
     const int score = 1 + static_cast<int>((seed >> 8) % 32767);
-    text += "\"Player " + std::to_string(downlink * kRecordsEach + i) + "\"," + std::to_string(score) +
-            ",\"Board " + downlinkCode(downlink) + "\",\"Dayton OH\"\r\n";
+    text += "\"Player " + std::to_string(downlink * kRecordsEach + i) + "\"," +
+            std::to_string(score) + ",\"Board " + downlinkCode(downlink) + "\",\"Dayton OH\"\r\n";
   }
   return text;
 }
 
 class Coordinator {
  public:
-  Coordinator() : board_(root_.dir(), setup()), console_(out_, in_, clock_, false), run_(clock_, console_, board_.dir()) {
+  Coordinator()
+      : board_(root_.dir(), setup()),
+        console_(out_, in_, clock_, false),
+        run_(clock_, console_, board_.dir()) {
     run_.config = readInterBbsConfig(run_.ibbsConfigFile);
     run_.bbsName = "Tower";
     run_.turnsPerDay = "3";
@@ -64,7 +67,8 @@ class Coordinator {
   }
   // What the downlinks sent, back in the incoming directory.
   void deliver() const {
-    for (int i = 0; i < kDownlinks; ++i) board_.write("in/TAVREL1." + downlinkCode(i), "\"3\"\r\n" + records_[i]);
+    for (int i = 0; i < kDownlinks; ++i)
+      board_.write("in/TAVREL1." + downlinkCode(i), "\"3\"\r\n" + records_[i]);
     std::filesystem::remove(run_.outboundScoreFile);
   }
   // The outbound score file as the merge leaves it, and the same records alone for sort.
@@ -80,7 +84,8 @@ class Coordinator {
  private:
   static BoardSetup setup() {
     BoardSetup s{"001", "1:100/1", "1:150/1", "Tower", "Dayton OH"};
-    for (int i = 0; i < kDownlinks; ++i) s.downlinks.push_back({downlinkCode(i), "1:100/" + std::to_string(i + 2), "B", "ANORM"});
+    for (int i = 0; i < kDownlinks; ++i)
+      s.downlinks.push_back({downlinkCode(i), "1:100/" + std::to_string(i + 2), "B", "ANORM"});
     return s;
   }
   TempRoot root_;
@@ -98,7 +103,8 @@ double gnuSortSeconds(const std::string& input, const std::string& output) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -140,7 +146,8 @@ void BM_RankLeagueAgainstGnuSort(benchmark::State& state) {
   }
   ours /= static_cast<double>(state.iterations());
   double sort = 0;
-  for (int i = 0; i < 3; ++i) sort += gnuSortSeconds(sortInput, coordinator.dir() + "sorted.txt") / 3;
+  for (int i = 0; i < 3; ++i)
+    sort += gnuSortSeconds(sortInput, coordinator.dir() + "sorted.txt") / 3;
   state.counters["ours_s"] = ours;
   state.counters["gnu_sort_s"] = sort;
   state.counters["ratio"] = sort > 0 ? ours / sort : 0;  // at most 1: no slower than sort

@@ -16,8 +16,8 @@ const std::string kMagenta = std::string(kEsc) + "[35m";
 const std::string kCyan = std::string(kEsc) + "[36m";
 const std::string kLineEnd = "\r\n";
 // Wrap on, cursor to column 1, black background, yellow.
-const std::string kOpening = std::string(kEsc) + "[?7h" + std::string(kEsc) + "[255D" +
-                             std::string(kEsc) + "[40m" + kYellow;
+const std::string kOpening =
+    std::string(kEsc) + "[?7h" + std::string(kEsc) + "[255D" + std::string(kEsc) + "[40m" + kYellow;
 
 // The field made printable, cut to `width` and padded with blanks to it.
 std::string column(std::string_view text, std::size_t width) {
@@ -81,8 +81,8 @@ std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", when.month, when.day, when.year);
   std::string bytes = kOpening + std::string(26, ' ') + "INTER-BBS CURRENT SCORES" + kLineEnd;
   bytes += " " + kLineEnd;
-  bytes += kRed + std::string(19, ' ') + "As Processed " + date + " at " +
-           bulletinTimeText(when) + kLineEnd;
+  bytes += kRed + std::string(19, ' ') + "As Processed " + date + " at " + bulletinTimeText(when) +
+           kLineEnd;
   bytes += rule();
   int place = 0;
   for (const ScoreRecord& record : records) {

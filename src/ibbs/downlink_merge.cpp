@@ -47,8 +47,8 @@ void addStoredCopy(RunContext& run, const std::string& code) {
 }
 
 void logInvalidPlaysPerDay(RunContext& run, const std::string& code) {
-  appendFile(run.logFile, run.clock.dateText() + " " + run.clock.timeText() +
-                              "  Downlink System " + code + ". Invalid plays per day!\r\n");
+  appendFile(run.logFile, run.clock.dateText() + " " + run.clock.timeText() + "  Downlink System " +
+                              code + ". Invalid plays per day!\r\n");
 }
 
 void mergeReceived(RunContext& run, const std::string& code, const std::string& received) {

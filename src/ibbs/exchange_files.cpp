@@ -71,7 +71,8 @@ std::vector<std::string> numberedReceived(const RunContext& run, std::string_vie
   for (const std::string& name : listDirectory(dir)) {
     if (const int n = numberIn(name, prefix, suffix); n > 0) found.emplace_back(n, name);
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
   std::string foundDir = resolvePath(dir);
   if (foundDir.empty() || foundDir.back() != '/') foundDir += '/';
   std::vector<std::string> paths;

@@ -77,7 +77,8 @@ ScoreFile parseScoreFile(std::string_view bytes) {
   ScoreFile file;
   file.turnsPerDay = RecordReader{std::string(lines.front())}.readText();
   file.records.reserve(lines.size() - 1);
-  for (std::size_t i = 1; i < lines.size(); ++i) file.records.push_back(parseScoreRecordLine(lines[i]));
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    file.records.push_back(parseScoreRecordLine(lines[i]));
   return file;
 }
 

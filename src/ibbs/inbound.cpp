@@ -92,8 +92,8 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
   }
   run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
   run.locationCode = 52;
-  const std::vector<ScoreRecord> records = parseScoreRecords(
-      role == Role::kMember ? readReceived(*source) : readFile(*source));
+  const std::vector<ScoreRecord> records =
+      parseScoreRecords(role == Role::kMember ? readReceived(*source) : readFile(*source));
   run.locationCode = 53;
   replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
 }

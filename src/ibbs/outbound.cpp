@@ -17,7 +17,8 @@ std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecor
   std::string text;
   for (std::size_t i = 2; i < records.size(); ++i) {
     if (records[i].second <= 0) continue;
-    text += scoreRecordText({records[i].first, records[i].second, run.bbsName, run.config.location});
+    text +=
+        scoreRecordText({records[i].first, records[i].second, run.bbsName, run.config.location});
   }
   return text;
 }

@@ -63,7 +63,8 @@ struct FidoBoard {
   FidoBoard(const std::string& root, BoardSetup setup, const std::string& peer, int port,
             int peerPort)
       : board(root, std::move(setup)) {
-    for (const char* dir : {"out", "tmp", "pkt", "bad", "tinb", "log"}) fs::create_directories(board.dir() + dir);
+    for (const char* dir : {"out", "tmp", "pkt", "bad", "tinb", "log"})
+      fs::create_directories(board.dir() + dir);
     fs::create_symlink(TAV_BINARY_DIR "/tavibbs", board.dir() + "tavibbs");
     // Kill-File-Sent is N with this tosser; the day field 0 lets the gate pass.
     board.write("lstibbs.dat", runDay(5));
@@ -73,41 +74,69 @@ struct FidoBoard {
 
   void writeTosserPrefs() const {
     const std::string d = board.dir(), a = board.setup().address;
-    board.write("crashmail.prefs",
-                "SYSOP \"Test Sysop\"\nLOGFILE \"" + d + "log/crashmail.log\"\nLOGLEVEL 6\n"
-                "DUPEFILE \"" + d + "log/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 1\n"
-                "INBOUND \"" + d + "in\"\nOUTBOUND \"" + d + "out\"\nTEMPDIR \"" + d + "tmp\"\n"
-                "CREATEPKTDIR \"" + d + "pkt\"\nPACKETDIR \"" + d + "pkt\"\n"
-                "STATSFILE \"" + d + "log/stats\"\nALLOWKILLSENT\nAKA " + a + "\nDOMAIN \"fidonet\"\n"
-                "ROUTE \"*:*/*.*\" \"*:*/*.*\" " + a + "\n"
-                "NETMAIL \"NETMAIL\" " + a + " MSG \"" + d + "net\"\n"
-                "AREA \"BAD\" " + a + " MSG \"" + d + "bad\"\n");
+    board.write("crashmail.prefs", "SYSOP \"Test Sysop\"\nLOGFILE \"" + d +
+                                       "log/crashmail.log\"\nLOGLEVEL 6\n"
+                                       "DUPEFILE \"" +
+                                       d +
+                                       "log/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 1\n"
+                                       "INBOUND \"" +
+                                       d + "in\"\nOUTBOUND \"" + d + "out\"\nTEMPDIR \"" + d +
+                                       "tmp\"\n"
+                                       "CREATEPKTDIR \"" +
+                                       d + "pkt\"\nPACKETDIR \"" + d +
+                                       "pkt\"\n"
+                                       "STATSFILE \"" +
+                                       d + "log/stats\"\nALLOWKILLSENT\nAKA " + a +
+                                       "\nDOMAIN \"fidonet\"\n"
+                                       "ROUTE \"*:*/*.*\" \"*:*/*.*\" " +
+                                       a +
+                                       "\n"
+                                       "NETMAIL \"NETMAIL\" " +
+                                       a + " MSG \"" + d +
+                                       "net\"\n"
+                                       "AREA \"BAD\" " +
+                                       a + " MSG \"" + d + "bad\"\n");
   }
 
   void writeMailerConfig(const std::string& peer, int port, int peerPort) const {
     const std::string d = board.dir();
-    board.write("binkd.cfg",
-                "domain fidonet " + d + "out 1\naddress " + board.setup().address + "@fidonet\n"
-                "sysname \"" + board.setup().bbsName + "\"\nlocation \"Loopback\"\nsysop \"Test\"\n"
-                "nodeinfo TCP,BINKP\nlog " + d + "log/binkd.log\nloglevel 6\n"
-                "listen 127.0.0.1:" + std::to_string(port) + "\ninbound " + d + "in\n"
-                "inbound-nonsecure " + d + "in\ntemp-inbound " + d + "tinb\n"
-                "pid-file " + d + "log/binkd.pid\nremove-try-files\ntry 3\nhold 10s\n"
-                "node " + peer + "@fidonet 127.0.0.1:" + std::to_string(peerPort) + " secret\n");
+    board.write("binkd.cfg", "domain fidonet " + d + "out 1\naddress " + board.setup().address +
+                                 "@fidonet\n"
+                                 "sysname \"" +
+                                 board.setup().bbsName +
+                                 "\"\nlocation \"Loopback\"\nsysop \"Test\"\n"
+                                 "nodeinfo TCP,BINKP\nlog " +
+                                 d +
+                                 "log/binkd.log\nloglevel 6\n"
+                                 "listen 127.0.0.1:" +
+                                 std::to_string(port) + "\ninbound " + d +
+                                 "in\n"
+                                 "inbound-nonsecure " +
+                                 d + "in\ntemp-inbound " + d +
+                                 "tinb\n"
+                                 "pid-file " +
+                                 d +
+                                 "log/binkd.pid\nremove-try-files\ntry 3\nhold 10s\n"
+                                 "node " +
+                                 peer + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
+                                 " secret\n");
   }
 
   int tavibbs(const std::string& command) const {
     return std::system(("cd / && " + board.dir() + "tavibbs " + command + " > " + board.dir() +
-                        "log/tavibbs.txt 2>&1").c_str());
+                        "log/tavibbs.txt 2>&1")
+                           .c_str());
   }
   int scan() const {
-    return std::system((std::string(kTosser) + " SETTINGS " + board.dir() + "crashmail.prefs SCAN > " +
-                        board.dir() + "log/scan.txt 2>&1").c_str());
+    return std::system((std::string(kTosser) + " SETTINGS " + board.dir() +
+                        "crashmail.prefs SCAN > " + board.dir() + "log/scan.txt 2>&1")
+                           .c_str());
   }
   // Packets are the tosser's business: out of the inbound, as it would.
   void takePacketsAway() const {
     for (const auto& entry : fs::directory_iterator(board.inDir())) {
-      if (entry.path().extension() == ".pkt") fs::rename(entry.path(), board.dir() + "tmp/" + entry.path().filename().string());
+      if (entry.path().extension() == ".pkt")
+        fs::rename(entry.path(), board.dir() + "tmp/" + entry.path().filename().string());
     }
   }
 
@@ -123,9 +152,11 @@ class Answering {
     const char* argv[] = {kMailer, "-s", "-q", config.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, kMailer, &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, kMailer, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     // Waits for the listening socket, not for a time: bounded so a broken
     // mailer fails the test instead of hanging it.
@@ -151,15 +182,24 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
-  if (!fs::exists(kTosser) || !fs::exists(kMailer)) GTEST_SKIP() << "crashmail or binkd is not installed";
+  if (!fs::exists(kTosser) || !fs::exists(kMailer))
+    GTEST_SKIP() << "crashmail or binkd is not installed";
   TempRoot root;
   const int hubPort = freePort(), memberPort = freePort();
   FidoBoard hub(root.dir(),
-                {"002", "1:1/2", "1:1/1", "Regional Radar", "Xenia OH", "3", "N", "ANORM",
+                {"002",
+                 "1:1/2",
+                 "1:1/1",
+                 "Regional Radar",
+                 "Xenia OH",
+                 "3",
+                 "N",
+                 "ANORM",
                  {{"003", "1:1/3", "Runway Three", "ANORM"}}},
                 "1:1/3", hubPort, memberPort);
-  FidoBoard member(root.dir(), {"003", "1:1/3", "1:1/2", "Runway Three", "Troy OH", "3", "N", "AHOLD"},
-                   "1:1/2", memberPort, hubPort);
+  FidoBoard member(root.dir(),
+                   {"003", "1:1/3", "1:1/2", "Runway Three", "Troy OH", "3", "N", "AHOLD"}, "1:1/2",
+                   memberPort, hubPort);
   hub.board.writeGame({{"Hub Heinz", 450}}, "12-01-2026");
   member.board.writeGame({{"Tess Three", 800}, {"Tom, Jr.", 300}}, "12-01-2026");
   // What the coordinator sent the hub earlier.
@@ -168,7 +208,8 @@ TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   ASSERT_EQ(hub.tavibbs("BOTH"), 0);         // forwards the league list to 003
   ASSERT_EQ(member.tavibbs("OUTBOUND"), 0);  // its scores, on hold for the hub
   ASSERT_TRUE(hub.board.exists("ibbs/TR6003.DAT")) << readAll(hub.board.dir() + "log/tavibbs.txt");
-  ASSERT_TRUE(member.board.exists("TAVREL6.003")) << readAll(member.board.dir() + "log/tavibbs.txt");
+  ASSERT_TRUE(member.board.exists("TAVREL6.003"))
+      << readAll(member.board.dir() + "log/tavibbs.txt");
   ASSERT_EQ(hub.scan(), 0);
   ASSERT_EQ(member.scan(), 0);
   EXPECT_FALSE(fs::exists(member.board.netDir() + "2.msg")) << "the tosser took the message";
@@ -194,7 +235,8 @@ TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   hub.board.write("lstibbs.dat", runDay(6));
   ASSERT_EQ(member.tavibbs("INBOUND"), 0);
   const std::string bulletin = member.board.read("RAVAVAZ.ANS");
-  EXPECT_NE(bulletin.find("Ann"), std::string::npos) << readAll(member.board.dir() + "log/tavibbs.txt");
+  EXPECT_NE(bulletin.find("Ann"), std::string::npos)
+      << readAll(member.board.dir() + "log/tavibbs.txt");
   EXPECT_FALSE(fs::exists(member.board.inDir() + "TR6003.DAT"));
   ASSERT_EQ(hub.tavibbs("OUTBOUND"), 0);
   EXPECT_EQ(hub.board.read("ibbs/TAVREL.003"),

@@ -25,11 +25,10 @@ TEST(Bulletins, CurrentScoresByteForByte) {
   };
   const std::string expected =
       OPENING + std::string(26, ' ') + "INTER-BBS CURRENT SCORES\r\n" + " \r\n" + RED +
-      std::string(19, ' ') + "As Processed 01-04-2027 at 1:05:09 PM\r\n" + RULE +
-      GREEN + "1   " + CYAN + "Ace Lindqvist   " + YELLOW + "     2400 " + MAGENTA +
-      "Approach Four           " + RED + "Piqua OH               \r\n" +
-      GREEN + "2   " + RED + "A Name Of Twenty" + YELLOW + "      800 " + MAGENTA +
-      "A Board Name Of Thirty C" + RED + "Troy OH                \r\n";
+      std::string(19, ' ') + "As Processed 01-04-2027 at 1:05:09 PM\r\n" + RULE + GREEN + "1   " +
+      CYAN + "Ace Lindqvist   " + YELLOW + "     2400 " + MAGENTA + "Approach Four           " +
+      RED + "Piqua OH               \r\n" + GREEN + "2   " + RED + "A Name Of Twenty" + YELLOW +
+      "      800 " + MAGENTA + "A Board Name Of Thirty C" + RED + "Troy OH                \r\n";
   EXPECT_EQ(currentScoresBulletin(records, "Approach Four", {2027, 1, 4, 13, 5, 9, 0}), expected);
 }
 
@@ -41,11 +40,10 @@ TEST(Bulletins, HallOfFameByteForByte) {
   };
   const std::string expected =
       OPENING + std::string(30, ' ') + "INTER-BBS SCORES\r\n" + " \r\n" + YELLOW +
-      std::string(28, ' ') + "Tavrel HALL of FAME\r\n" + RULE +
-      GREEN + "12/2026 " + RED + "Ace Lindqvist   " + YELLOW + "     2400 " + MAGENTA +
-      "A Board Name Of Thirty" + RED + "A Town Of Twenty One\r\n" +
-      GREEN + "9/2026  " + CYAN + "Tess            " + YELLOW + "      800 " + MAGENTA +
-      "Runway Three          " + RED + "Troy OH             \r\n";
+      std::string(28, ' ') + "Tavrel HALL of FAME\r\n" + RULE + GREEN + "12/2026 " + RED +
+      "Ace Lindqvist   " + YELLOW + "     2400 " + MAGENTA + "A Board Name Of Thirty" + RED +
+      "A Town Of Twenty One\r\n" + GREEN + "9/2026  " + CYAN + "Tess            " + YELLOW +
+      "      800 " + MAGENTA + "Runway Three          " + RED + "Troy OH             \r\n";
   EXPECT_EQ(hallOfFameBulletin(entries, "Runway Three"), expected);
 }
 
@@ -54,11 +52,9 @@ TEST(Bulletins, TheTimeOfDayOnTheTwelveHourClock) {
     int hour, minute, second;
     const char* shown;
   } cases[] = {
-      {0, 30, 15, "0:30:15 AM"},  // after midnight the hour is 0
-      {11, 59, 59, "11:59:59 AM"},
-      {12, 5, 0, "12:05:00 PM"},  // noon stays 12
-      {13, 5, 0, "1:05:00 PM"},
-      {23, 0, 1, "11:00:01 PM"},
+      {0, 30, 15, "0:30:15 AM"},                               // after midnight the hour is 0
+      {11, 59, 59, "11:59:59 AM"}, {12, 5, 0, "12:05:00 PM"},  // noon stays 12
+      {13, 5, 0, "1:05:00 PM"},    {23, 0, 1, "11:00:01 PM"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -67,23 +63,33 @@ TEST(Bulletins, TheTimeOfDayOnTheTwelveHourClock) {
 }
 
 TEST(Bulletins, ControlCharactersFromOtherBoardsNeverReachTheCaller) {
-  const std::string hostile = "\x1b[2J\x1b]0;owned\x07\r\n\x9b" "Evil\x7f\x01\x08";
+  const std::string hostile =
+      "\x1b[2J\x1b]0;owned\x07\r\n\x9b"
+      "Evil\x7f\x01\x08";
   const std::vector<ScoreRecord> records = {{hostile, 10, hostile, hostile}};
   const std::vector<HallOfFameEntry> entries = {{hostile, hostile, 10, hostile, hostile}};
   const std::string ours = currentScoresBulletin({}, "x", {2026, 12, 23, 10, 0, 0, 0});
   const std::string scores = currentScoresBulletin(records, "x", {2026, 12, 23, 10, 0, 0, 0});
   const std::string hall = hallOfFameBulletin(entries, "x");
-  const auto escapes = [](const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\x1b'); };
+  const auto escapes = [](const std::string& bytes) {
+    return std::count(bytes.begin(), bytes.end(), '\x1b');
+  };
   // Only the bulletin's own colour codes: five on the line, none from the fields.
   EXPECT_EQ(escapes(scores), escapes(ours) + 5);
   EXPECT_EQ(escapes(hall), escapes(hallOfFameBulletin({}, "x")) + 5);
   for (const std::string& bytes : {scores, hall}) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x07'), 0);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\x7f'), 0);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'),
+              std::count(bytes.begin(), bytes.end(), '\r'));
   }
-  EXPECT_NE(scores.find("[2J]0;owned\x9b" "Evil"), std::string::npos) << "the printable rest stays";
-  EXPECT_EQ(printableText("Ann\x1b" "e"), "Anne");
+  EXPECT_NE(scores.find("[2J]0;owned\x9b"
+                        "Evil"),
+            std::string::npos)
+      << "the printable rest stays";
+  EXPECT_EQ(printableText("Ann\x1b"
+                          "e"),
+            "Anne");
 }
 
 }  // namespace

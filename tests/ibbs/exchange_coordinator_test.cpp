@@ -35,8 +35,10 @@ TEST(Ranking, HighestFirstAndEqualScoresInFileOrder) {
 }
 
 TEST(Ranking, TheBestCandidateIsTheFirstOfTheHighestAboveZero) {
-  EXPECT_EQ(bestCandidate({{"A", 300, "x", "y"}, {"B", 900, "x", "y"}, {"C", 900, "z", "y"}}).name, "B");
-  EXPECT_EQ(bestCandidate({{"A", 0, "x", "y"}, {"B", -4, "x", "y"}}), (ScoreRecord{" ", 0, " ", " "}));
+  EXPECT_EQ(bestCandidate({{"A", 300, "x", "y"}, {"B", 900, "x", "y"}, {"C", 900, "z", "y"}}).name,
+            "B");
+  EXPECT_EQ(bestCandidate({{"A", 0, "x", "y"}, {"B", -4, "x", "y"}}),
+            (ScoreRecord{" ", 0, " ", " "}));
   EXPECT_EQ(bestCandidate({}), (ScoreRecord{" ", 0, " ", " "}));
 }
 
@@ -48,7 +50,8 @@ class CoordinatorTest : public ::testing::Test {
 
 TEST_F(CoordinatorTest, WithoutDownlinksItRanksAndKeepsTheHallOfFameButSendsNothing) {
   alone_.writeGame({{"A", 50}, {"B", 80}, {"C", 80}, {"D", 20}}, "01-01-2027");
-  alone_.write("sibbshof.001", scoreLine("X", 300) + scoreLine("Y", 900, "Far", "Away") + scoreLine("Z", 900));
+  alone_.write("sibbshof.001",
+               scoreLine("X", 300) + scoreLine("Y", 900, "Far", "Away") + scoreLine("Z", 900));
   alone_.write("ibbs/sibbshof.DAT", "\"11/2026\",\"Old\",500,\"Tower\",\"Dayton OH\"\r\n");
   alone_.run("OUTBOUND", {2027, 1, 4, 10, 0, 0, 0});
   EXPECT_EQ(alone_.read("ibbs/RAVAVAZ.dat"),
@@ -67,10 +70,14 @@ TEST_F(CoordinatorTest, TheHallOfFameIsUpdatedOnTheFourthOnly) {
     std::string master;
     const char* reason;
   } cases[] = {
-      {{2026, 10, 4, 10, 0, 0, 0}, scoreLine("Y", 900), "\"9/2026\",\"Y\",900,\"Tower\",\"Dayton OH\"\r\n",
+      {{2026, 10, 4, 10, 0, 0, 0},
+       scoreLine("Y", 900),
+       "\"9/2026\",\"Y\",900,\"Tower\",\"Dayton OH\"\r\n",
        "October names September, no leading zero"},
-      {{2026, 10, 4, 10, 0, 0, 0}, scoreLine("Y", 0) + scoreLine("Z", 0),
-       "\"9/2026\",\" \",0,\" \",\" \"\r\n", "all candidates at 0: a blank entry"},
+      {{2026, 10, 4, 10, 0, 0, 0},
+       scoreLine("Y", 0) + scoreLine("Z", 0),
+       "\"9/2026\",\" \",0,\" \",\" \"\r\n",
+       "all candidates at 0: a blank entry"},
       {{2026, 10, 5, 10, 0, 0, 0}, scoreLine("Y", 900), "", "the 5th is too late"},
   };
   for (const auto& c : cases) {
@@ -84,9 +91,17 @@ TEST_F(CoordinatorTest, TheHallOfFameIsUpdatedOnTheFourthOnly) {
 
 TEST(CoordinatorDistribution, EachDownlinkGetsTheRankingAndTheHallOfFame) {
   TempRoot root;
-  LeagueBoard coordinator{root.dir(),
-                          {"001", "1:100/1", "1:150/1", "Tower", "Dayton OH", "3", "N", "ANORM",
-                           {{"002", "1:100/2", "Radar", "AHOLD"}, {"005", "1:100/5", "Five", "ACRASH"}}}};
+  LeagueBoard coordinator{
+      root.dir(),
+      {"001",
+       "1:100/1",
+       "1:150/1",
+       "Tower",
+       "Dayton OH",
+       "3",
+       "N",
+       "ANORM",
+       {{"002", "1:100/2", "Radar", "AHOLD"}, {"005", "1:100/5", "Five", "ACRASH"}}}};
   coordinator.writeGame({{"A", 50}}, "01-01-2027");
   coordinator.write("sibbshof.001", scoreLine("A", 50));
   // The daily gate of a board answering N passes on a day not yet processed.
@@ -97,9 +112,10 @@ TEST(CoordinatorDistribution, EachDownlinkGetsTheRankingAndTheHallOfFame) {
   const std::string master = "\"12/2026\",\"A\",50,\"Tower\",\"Dayton OH\"\r\n";
   EXPECT_EQ(coordinator.read("ibbs/SHOF002.DAT"), master);
   EXPECT_EQ(coordinator.read("ibbs/SHOF005.DAT"), master);
-  EXPECT_EQ(storedMessages(coordinator.netDir()),
-            (Messages{{"Tavrel IBBS", "TR7002.DAT"}, {"Tavrel IBBS", "TR7005.DAT"},
-                      {"Tavrel HOF", "SHOF002.DAT"}, {"Tavrel HOF", "SHOF005.DAT"}}));
+  EXPECT_EQ(storedMessages(coordinator.netDir()), (Messages{{"Tavrel IBBS", "TR7002.DAT"},
+                                                            {"Tavrel IBBS", "TR7005.DAT"},
+                                                            {"Tavrel HOF", "SHOF002.DAT"},
+                                                            {"Tavrel HOF", "SHOF005.DAT"}}));
   EXPECT_FALSE(coordinator.exists("TAVREL6.001")) << "the previous run's file is gone";
 }
 

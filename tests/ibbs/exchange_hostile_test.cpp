@@ -10,7 +10,10 @@
 namespace tav::testing {
 namespace {
 
-const std::string kBinary("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x1b[2J", 14);
+const std::string kBinary(
+    "\x7f"
+    "ELF\x02\x01\x01\x00\x00\x00\x1b[2J",
+    14);
 const std::string kTess = "\"Tess\",800,\"Runway Three\",\"Troy OH\"\r\n";
 const std::string kShortRecord = "\"Tess\",800,\"Runway Three\"\r\n";
 const std::string kOverflow = "\"Tess\",99999,\"Runway Three\",\"Troy OH\"\r\n";
@@ -32,26 +35,38 @@ TEST(HostileInput, EndsTheRunAndLeavesTheBoardsFilesAsTheyWere) {
       {false, "in/TR5003.DAT", kOverflow, "INBOUND", 23, "Overflow", 52, "a score past 16 bits"},
       {false, "in/TR5003.DAT", kTess + kShortRecord, "INBOUND", 23, "Input past end of file", 52,
        "a record of three fields"},
-      {false, "in/SHOF003.DAT", kBinary, "INBOUND", 23, "Bad file mode", 46, "a binary hall of fame"},
-      {true, "in/TAVREL4.003", "\"3\"\r\n" + kShortRecord, "OUTBOUND", 23, "Input past end of file", 19,
-       "a downlink's short record"},
-      {true, "in/TAVREL4.003", kBinary, "OUTBOUND", 23, "Bad file mode", 18, "a downlink's binary file"},
-      {true, "in/sibbshof.003", kOverflow, "OUTBOUND", 2, "Overflow", 14, "a candidate past 16 bits"},
+      {false, "in/SHOF003.DAT", kBinary, "INBOUND", 23, "Bad file mode", 46,
+       "a binary hall of fame"},
+      {true, "in/TAVREL4.003", "\"3\"\r\n" + kShortRecord, "OUTBOUND", 23, "Input past end of file",
+       19, "a downlink's short record"},
+      {true, "in/TAVREL4.003", kBinary, "OUTBOUND", 23, "Bad file mode", 18,
+       "a downlink's binary file"},
+      {true, "in/sibbshof.003", kOverflow, "OUTBOUND", 2, "Overflow", 14,
+       "a candidate past 16 bits"},
       {true, "in/TR5002.DAT", kShortRecord, "INBOUND", 23, "Input past end of file", 50,
        "a short record for the hub's copy"},
-      {true, "in/SHOF002.DAT", "\"11/2026\",\"Ace\",900\r\n", "INBOUND", 23, "Input past end of file", 44,
-       "a short hall-of-fame entry for the hub's copy"},
+      {true, "in/SHOF002.DAT", "\"11/2026\",\"Ace\",900\r\n", "INBOUND", 23,
+       "Input past end of file", 44, "a short hall-of-fame entry for the hub's copy"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.reason);
     TempRoot root;
-    const LeagueBoard board{root.dir(),
-                            c.onHub ? BoardSetup{"002", "1:100/2", "1:100/1", "Regional Radar", "Xenia OH",
-                                                 "3", "Y", "ANORM", {{"003", "1:100/3", "Three", "ANORM"}}}
-                                    : BoardSetup{"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
+    const LeagueBoard board{
+        root.dir(), c.onHub ? BoardSetup{"002",
+                                         "1:100/2",
+                                         "1:100/1",
+                                         "Regional Radar",
+                                         "Xenia OH",
+                                         "3",
+                                         "Y",
+                                         "ANORM",
+                                         {{"003", "1:100/3", "Three", "ANORM"}}}
+                            : BoardSetup{"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
     const std::vector<std::pair<std::string, std::string>> own = {
-        {"RAVAVAZ.ANS", "old scores"}, {"IBBSHOF.ANS", "old hall"},
-        {"ibbs/TAVREL.003", "\"3\"\r\n" + kTess}, {"sibbshof.002", kTess}};
+        {"RAVAVAZ.ANS", "old scores"},
+        {"IBBSHOF.ANS", "old hall"},
+        {"ibbs/TAVREL.003", "\"3\"\r\n" + kTess},
+        {"sibbshof.002", kTess}};
     for (const auto& [name, bytes] : own) board.write(name, bytes);
     board.write(c.file, c.bytes);
 

@@ -34,13 +34,21 @@ class InboundTest : public ::testing::Test {
   TempRoot root_;
   LeagueBoard member_{root_.dir(), {"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
   LeagueBoard hub_{root_.dir(),
-                   {"002", "1:100/2", "1:100/1", "Regional Radar", "Xenia OH", "3", "Y", "ANORM",
+                   {"002",
+                    "1:100/2",
+                    "1:100/1",
+                    "Regional Radar",
+                    "Xenia OH",
+                    "3",
+                    "Y",
+                    "ANORM",
                     {{"003", "1:100/3", "Runway Three", "ACRASH"}}}};
 };
 
 TEST_F(InboundTest, AMemberShowsTheHighestNumberedFileAndUsesUpWhatItGot) {
   member_.write("in/TR7003.DAT", scoreLine("Newer By Date", 5));
-  member_.write("in/tr45003.dat", scoreLine("Ann", 300) + scoreLine("Zero", 0) + scoreLine("Bob", 200));
+  member_.write("in/tr45003.dat",
+                scoreLine("Ann", 300) + scoreLine("Zero", 0) + scoreLine("Bob", 200));
   member_.write("in/SHOF003.DAT", kEntry);
   member_.run("INBOUND", kToday);
   EXPECT_EQ(shownNames(member_.read("RAVAVAZ.ANS")), (std::vector<std::string>{"Ann", "Bob"}));
@@ -79,7 +87,8 @@ TEST_F(InboundTest, ARegionalHubShowsAndPassesOnWhatItReceived) {
   EXPECT_EQ(hub_.read("ibbs/SHOF003.DAT"), kEntry);
   EXPECT_EQ(storedMessages(hub_.netDir()),
             (Messages{{"Tavrel IBBS", "TR1003.DAT"}, {"Tavrel HOF File", "SHOF003.DAT"}}));
-  for (const char* gone : {"in/TR9002.DAT", "in/SHOF002.DAT", "ibbs/RAVAVAZ.DAT", "ibbs/sibbshof.DAT"}) {
+  for (const char* gone :
+       {"in/TR9002.DAT", "in/SHOF002.DAT", "ibbs/RAVAVAZ.DAT", "ibbs/sibbshof.DAT"}) {
     EXPECT_FALSE(hub_.exists(gone)) << gone;
   }
 
@@ -92,7 +101,14 @@ TEST_F(InboundTest, ARegionalHubShowsAndPassesOnWhatItReceived) {
 
 TEST_F(InboundTest, TheCoordinatorShowsItsOwnListAndMasterThenDropsTheList) {
   LeagueBoard coordinator{root_.dir(),
-                          {"001", "1:100/1", "1:150/1", "Tower", "Dayton OH", "3", "Y", "ANORM",
+                          {"001",
+                           "1:100/1",
+                           "1:150/1",
+                           "Tower",
+                           "Dayton OH",
+                           "3",
+                           "Y",
+                           "ANORM",
                            {{"002", "1:100/2", "Radar", "ANORM"}}}};
   coordinator.write("ibbs/RAVAVAZ.dat", scoreLine("Ann", 300));
   coordinator.write("ibbs/sibbshof.DAT", kEntry);

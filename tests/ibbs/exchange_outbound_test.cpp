@@ -18,7 +18,14 @@ class OutboundTest : public ::testing::Test {
   TempRoot root_;
   LeagueBoard member_{root_.dir(), {"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
   LeagueBoard hub_{root_.dir(),
-                   {"002", "1:100/2", "1:100/1", "Regional Radar", "Xenia OH", "3", "Y", "AHOLD",
+                   {"002",
+                    "1:100/2",
+                    "1:100/1",
+                    "Regional Radar",
+                    "Xenia OH",
+                    "3",
+                    "Y",
+                    "AHOLD",
                     {{"003", "1:100/3", "Runway Three", "ANORM"}}}};
 };
 
@@ -34,15 +41,24 @@ TEST_F(OutboundTest, TheRollOverKeepsTheMonthsBestAndTheBestEver) {
     std::string scoreFile, candidate;
     const char* reason;
   } cases[] = {
-      {{{"Tess", 800}, {"Fay", 800}, {"Ace", 300}}, {"Old", 500}, {"Older", 600},
+      {{{"Tess", 800}, {"Fay", 800}, {"Ace", 300}},
+       {"Old", 500},
+       {"Older", 600},
        "\"Last Month\",0,800,0,\"Tess\"\r\n\"All Time\",0,800,0,\"Tess\"\r\n",
-       scoreLine("Tess", 800, "Runway Three", "Troy OH"), "of equal pays the first wins"},
-      {{}, {"Old", 900}, {"Older", 600},
+       scoreLine("Tess", 800, "Runway Three", "Troy OH"),
+       "of equal pays the first wins"},
+      {{},
+       {"Old", 900},
+       {"Older", 600},
        "\"Last Month\",0,0,0,\"\"\r\n\"All Time\",0,900,0,\"Old\"\r\n",
-       scoreLine("", 0, "Runway Three", "Troy OH"), "nobody scored; last month beats the best ever"},
-      {{{"Tess", 800}}, {"Old", 100}, {"Older", 800},
+       scoreLine("", 0, "Runway Three", "Troy OH"),
+       "nobody scored; last month beats the best ever"},
+      {{{"Tess", 800}},
+       {"Old", 100},
+       {"Older", 800},
        "\"Last Month\",0,800,0,\"Tess\"\r\n\"All Time\",0,800,0,\"Older\"\r\n",
-       scoreLine("Tess", 800, "Runway Three", "Troy OH"), "the older holder keeps a tie"},
+       scoreLine("Tess", 800, "Runway Three", "Troy OH"),
+       "the older holder keeps a tie"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -69,7 +85,8 @@ TEST_F(OutboundTest, NoRollOverInTheSameMonthOrWithoutTheDateFile) {
 TEST_F(OutboundTest, AMemberSendsItsPlayersWithAScoreToItsHub) {
   member_.writeGame({{"Ann", 300}, {"Zed", 0}, {"Tom, Jr.", 5}}, "12-23-2026");
   member_.run("OUTBOUND", kDecember23);
-  EXPECT_EQ(member_.read("TAVREL1.003"), "\"3\"\r\n" + scoreLine("Ann", 300, "Runway Three", "Troy OH") +
+  EXPECT_EQ(member_.read("TAVREL1.003"), "\"3\"\r\n" +
+                                             scoreLine("Ann", 300, "Runway Three", "Troy OH") +
                                              scoreLine("Tom, Jr.", 5, "Runway Three", "Troy OH"));
   EXPECT_EQ(storedMessages(member_.netDir()), (Messages{{"TAVREL IBBS", "TAVREL1.003"}}));
 }
@@ -86,14 +103,16 @@ TEST_F(OutboundTest, ALeftoverScoreFileOfTheSameNameIsWrittenAnew) {
   member_.write("TAVREL1.003", "\"3\"\r\n" + scoreLine("Ann", 100, "Runway Three", "Troy OH"));
   member_.writeGame({{"Ann", 300}}, "12-23-2026");
   member_.run("OUTBOUND", kDecember23);
-  EXPECT_EQ(member_.read("TAVREL1.003"), "\"3\"\r\n" + scoreLine("Ann", 300, "Runway Three", "Troy OH"));
+  EXPECT_EQ(member_.read("TAVREL1.003"),
+            "\"3\"\r\n" + scoreLine("Ann", 300, "Runway Three", "Troy OH"));
 }
 
 TEST_F(OutboundTest, AHubMergesTheNewestNonEmptyFileOfEachDownlink) {
   hub_.writeGame({{"Hub Heinz", 450}}, "12-23-2026");
   const std::string tess = scoreLine("Tess", 800, "Runway Three", "Troy OH");
   hub_.write("in/TAVREL12.003", "");
-  hub_.write("in/tavrel9.003", "\"3\"\r\n" + tess + scoreLine("Zero", 0, "Runway Three", "Troy OH"));
+  hub_.write("in/tavrel9.003",
+             "\"3\"\r\n" + tess + scoreLine("Zero", 0, "Runway Three", "Troy OH"));
   hub_.write("in/TAVREL5.003", "\"3\"\r\n" + scoreLine("Stale", 1, "Runway Three", "Troy OH"));
   hub_.run("OUTBOUND", kDecember23);
   for (const char* gone : {"in/TAVREL12.003", "in/tavrel9.003", "in/TAVREL5.003"}) {
@@ -138,7 +157,8 @@ TEST_F(OutboundTest, DownlinkCandidatesAreMergedOnDaysOneToThreeOnly) {
   hub_.write("lasthigh.net", "\"Last Month\",0,450,0,\"Hub Heinz\"\r\n");
   hub_.write("in/SIBBSHOF.003", theirs);
   hub_.run("OUTBOUND", {2027, 1, 2, 10, 0, 0, 0});
-  EXPECT_EQ(hub_.read("sibbshof.002"), scoreLine("Hub Heinz", 450, "Regional Radar", "Xenia OH") + theirs);
+  EXPECT_EQ(hub_.read("sibbshof.002"),
+            scoreLine("Hub Heinz", 450, "Regional Radar", "Xenia OH") + theirs);
   EXPECT_FALSE(hub_.exists("in/SIBBSHOF.003"));
   EXPECT_EQ(storedMessages(hub_.netDir()), (Messages{{"Tavrel HOF Data", "sibbshof.002"}}));
 

@@ -1,9 +1,10 @@
 // The league's exchange records: their bytes, and what a reader does with a
 // file from another board that is not what a board of ours writes.
 
+#include "ibbs/exchange_records.h"
+
 #include <gtest/gtest.h>
 
-#include "ibbs/exchange_records.h"
 #include "platform/failure.h"
 
 namespace tav {
@@ -61,7 +62,10 @@ TEST(ExchangeRecords, HostileFilesAreRefusedWithTheirErrorNumber) {
     const char* reason;
   } cases[] = {
       {std::string_view("\"a\",1,\"b\",\"c\"\r\n\0\0\0\0", 18), 54, "NUL bytes: a binary file"},
-      {std::string_view("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 54, "an executable"},
+      {std::string_view("\x7f"
+                        "ELF\x02\x01\x01\0\0\0",
+                        10),
+       54, "an executable"},
       {"\"a\",40000,\"b\",\"c\"\r\n", 6, "a score above 32767"},
       {"\"a\",-32769,\"b\",\"c\"\r\n", 6, "a score below -32768"},
       {"\"a\",1,\"b\"\r\n\"d\",2,\"e\",\"f\"\r\n", 62, "a record of three fields"},

@@ -28,7 +28,8 @@ inline std::vector<StoredMessage> storedMessages(const std::string& netDir) {
     found.push_back({std::stoi(entry.path().stem().string()),
                      {name, std::filesystem::path(subject).filename().string()}});
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<StoredMessage> messages;
   for (const auto& [number, message] : found) messages.push_back(message);
   return messages;

@@ -20,9 +20,24 @@ struct Day {
 class LeagueTest : public ::testing::Test {
  protected:
   LeagueTest() {
-    add({"001", "1:100/1", "1:150/1", "Control Tower BBS", "Dayton OH", "3", "Y", "ANORM",
-         {{"002", "1:100/2", "Regional Radar", "AHOLD"}, {"005", "1:100/5", "Final Five", "ANORM"}}});
-    add({"002", "1:100/2", "1:100/1", "Regional Radar", "Xenia OH", "3", "Y", "ANORM",
+    add({"001",
+         "1:100/1",
+         "1:150/1",
+         "Control Tower BBS",
+         "Dayton OH",
+         "3",
+         "Y",
+         "ANORM",
+         {{"002", "1:100/2", "Regional Radar", "AHOLD"},
+          {"005", "1:100/5", "Final Five", "ANORM"}}});
+    add({"002",
+         "1:100/2",
+         "1:100/1",
+         "Regional Radar",
+         "Xenia OH",
+         "3",
+         "Y",
+         "ANORM",
          {{"003", "1:100/3", "Runway Three", "ACRASH"}, {"004", "1:100/4", "Approach", "ANORM"}}});
     add({"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"});
     add({"004", "1:100/4", "1:100/2", "Approach Four", "Piqua OH", "3", "Y", "AHOLD"});
@@ -46,7 +61,8 @@ class LeagueTest : public ::testing::Test {
     for (const std::string& code : codes) {
       board(code).run(command, {day.year, day.month, day.day, 10, 0, 0, 0});
       for (const Delivery& delivery : mailer_.deliverAll()) carried_.push_back(delivery);
-      ASSERT_FALSE(board(code).exists("ravavaz.log")) << code << ": " << board(code).read("ravavaz.log");
+      ASSERT_FALSE(board(code).exists("ravavaz.log"))
+          << code << ": " << board(code).read("ravavaz.log");
     }
   }
   // A day of the league: every board's event runs BOTH, members first; then
@@ -74,9 +90,8 @@ class LeagueTest : public ::testing::Test {
   std::map<std::string, std::unique_ptr<LeagueBoard>> boards_;
 };
 
-const std::vector<std::string> kDecemberRanking = {"Ace Lindqvist", "Tess Three", "Fay Four",
-                                                   "Cora Tower",    "Lou Five",   "Hub Heinz",
-                                                   "Tom, Jr."};
+const std::vector<std::string> kDecemberRanking = {
+    "Ace Lindqvist", "Tess Three", "Fay Four", "Cora Tower", "Lou Five", "Hub Heinz", "Tom, Jr."};
 
 TEST_F(LeagueTest, ScoresRiseToTheCoordinatorAndTheRankingReachesEveryBoard) {
   playDay({2026, 12, 28});
@@ -96,7 +111,8 @@ TEST_F(LeagueTest, ScoresRiseToTheCoordinatorAndTheRankingReachesEveryBoard) {
   for (const Delivery& delivery : carried_) {
     SCOPED_TRACE(delivery.from + ">" + delivery.to + " " + delivery.fileName);
     EXPECT_EQ(delivery.attribute, attributes.at(delivery.from + ">" + delivery.to));
-    const bool up = delivery.to == "1:100/1" || (delivery.from != "1:100/1" && delivery.to == "1:100/2");
+    const bool up =
+        delivery.to == "1:100/1" || (delivery.from != "1:100/1" && delivery.to == "1:100/2");
     EXPECT_EQ(delivery.subject, up ? "TAVREL IBBS" : "Tavrel IBBS");
   }
   EXPECT_EQ(carried_.size(), 8u) << "four files up the tree, four down";

@@ -30,7 +30,7 @@ LeagueBoard::LeagueBoard(const std::string& root, BoardSetup setup)
   std::filesystem::create_directories(inDir());
   std::filesystem::create_directories(dir_ + "ibbs");
   InterBbsConfig config{"TAVREL" + setup_.code, setup_.address, "TAVREL000", setup_.hubAddress,
-                        setup_.packetStatus,     netDir(),       inDir(),     setup_.location,
+                        setup_.packetStatus,    netDir(),       inDir(),     setup_.location,
                         setup_.killFileSent};
   write("ibbs.cfg", interBbsConfigText(config));
   RecordWriter game;

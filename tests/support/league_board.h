@@ -30,15 +30,15 @@ class TempRoot {
 
 /// What a board of the league is.
 struct BoardSetup {
-  std::string code;                  // "003"
-  std::string address;               // "1:100/3"
-  std::string hubAddress;            // "1:100/2"
-  std::string bbsName;               // item 1 of TAVREL.cfg
+  std::string code;        // "003"
+  std::string address;     // "1:100/3"
+  std::string hubAddress;  // "1:100/2"
+  std::string bbsName;     // item 1 of TAVREL.cfg
   std::string location = "Dayton OH";
   std::string turnsPerDay = "3";
   std::string killFileSent = "Y";
   std::string packetStatus = "ANORM";
-  std::vector<Downlink> downlinks;   // a hub when not empty
+  std::vector<Downlink> downlinks;  // a hub when not empty
 };
 
 /// A player record of the game's score file.

@@ -98,7 +98,9 @@ bool TestMailer::deliverMessage(const std::string& address, const std::string& p
   delivery.fileName = fs::path(attached).filename().string();
   fs::copy_file(attached, target->second.inDir + delivery.fileName,
                 fs::copy_options::overwrite_existing);
-  if (killSentFiles_ && text.find("\x01" "FLAGS KFS") != std::string::npos) fs::remove(attached);
+  if (killSentFiles_ && text.find("\x01"
+                                  "FLAGS KFS") != std::string::npos)
+    fs::remove(attached);
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace tav::testing {
 
 /// One file carried from one board to another.
 struct Delivery {
-  std::string from;      // zone:net/node of the INTL line
+  std::string from;  // zone:net/node of the INTL line
   std::string to;
   std::string subject;   // the message's name ("TAVREL IBBS", ...)
   std::string fileName;  // the attached file's name in the incoming directory
