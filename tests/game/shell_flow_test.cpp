@@ -319,14 +319,30 @@ TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   EXPECT_NE(log.find("tavrel.cfg"), std::string::npos) << log;
 }
 
-TEST_F(ShellFlow, TheSysopsF1EndsTheCallAtTheMenu) {
-  HarnessOptions options;
-  options.init = false;
-  DoorHarness& h = start(options);
-  h.sysop().pressAt(5, kKeyF1);
-  EXPECT_EQ(runGame(), 0);
-  EXPECT_TRUE(exists("tavrel.sco"));  // it got as far as the title
-  EXPECT_FALSE(exists("tavrel.err")) << get("tavrel.err");
+TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
+  struct Case {
+    const char* reason;
+    std::string key;
+    bool hangsUp;
+  };
+  const Case cases[] = {
+      {"F1 sends the caller back to the board", kKeyF1, false},
+      {"F2 hangs up first", kKeyF2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    HarnessOptions options;
+    options.init = false;
+    DoorHarness& h = start(options);
+    h.sysop().pressAt(5, c.key);
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_TRUE(exists("tavrel.sco"));  // it got as far as the title
+    EXPECT_FALSE(exists("tavrel.err")) << get("tavrel.err");
+    const auto& dtr = h.line().dtrCalls();
+    EXPECT_EQ(std::find(dtr.begin(), dtr.end(), false) != dtr.end(), c.hangsUp);
+    EXPECT_EQ(doorOption(16), 1);  // the built-in chat stays barred
+    EXPECT_EQ(doorMessage(24).substr(0, 11), " Tavrel 2.1");
+  }
 }
 
 }  // namespace
