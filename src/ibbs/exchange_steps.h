@@ -31,8 +31,8 @@ std::vector<std::string> numberedReceived(const RunContext& run, std::string_vie
                                           std::string_view suffix);
 /// The length of an existing file; failures as readFile.
 std::uintmax_t fileLength(std::string_view path);
-/// The downlink table, each record's code becoming the current downlink code
-/// as the caller walks it; the location code is set first.
+/// The downlink table, read after setting the location code; the caller makes
+/// each record's code the current downlink code as it walks them.
 std::vector<Downlink> downlinksAt(RunContext& run, int locationCode);
 /// Writes a file-attach message to a downlink with its own packet status.
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
