@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 #include "support/league_board.h"
@@ -141,6 +142,14 @@ TEST_F(LeagueTest, TheNewMonthRollsOverAndTheHallOfFameNamesLastMonthsWinner) {
             "\"Last Month\",0,700,0,\"Cora Tower\"\r\n\"All Time\",0,700,0,\"Cora Tower\"\r\n");
   EXPECT_FALSE(board("004").exists("lasthigh.net"));
   EXPECT_FALSE(board("001").exists("ibbs/sibbshof.DAT")) << "no update before the 4th";
+  // Every board's December best reached the coordinator by the 3rd, those
+  // below the hub through the hub's own candidate file.
+  std::multiset<std::string> candidates;
+  for (const std::string& line : linesOf(board("001").read("sibbshof.001"))) {
+    candidates.insert(line.substr(1, line.find('"', 1) - 1));
+  }
+  EXPECT_EQ(candidates, (std::multiset<std::string>{"Cora Tower", "Hub Heinz", "Tess Three",
+                                                    "Ace Lindqvist", "Lou Five"}));
 
   // A new player in January; the December players are gone from the league
   // once the hubs have dropped their stored copies.
