@@ -138,9 +138,12 @@ TEST(DoorOutput, AFullRedrawReachesTheLineInOneWrite) {
   }
   EXPECT_EQ(door.line().writeCalls(), before) << "printing never writes by itself";
   EXPECT_FALSE(door.line().unflushed().empty());
+  const int shown = door.sysop().presented();
   door.line().typeAt(1, "x");
   doorGetKey();
   EXPECT_EQ(door.line().writeCalls(), before + 1);
+  EXPECT_GT(door.sysop().presented(), shown) << "the sysop sees the screen at the wait";
+  EXPECT_TRUE(door.sysop().lastPresented().cells == doorLocalScreen().cells);
 }
 
 TEST(DoorOutput, APrintAfterTheTimeLimitEndsTheCall) {
