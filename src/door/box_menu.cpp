@@ -20,10 +20,14 @@ struct BoxPieces {
 
 BoxPieces piecesFor(int style) {
   switch (style) {
-    case 2: return {'\xD5', '\xCD', '\xB8', '\xBE', '\xD4', '\xB3'};
-    case 3: return {'\xD6', '\xC4', '\xB7', '\xBD', '\xD3', '\xBA'};
-    case 4: return {'\xC9', '\xCD', '\xBB', '\xBC', '\xC8', '\xBA'};
-    default: return {'\xDA', '\xC4', '\xBF', '\xD9', '\xC0', '\xB3'};
+    case 2:
+      return {'\xD5', '\xCD', '\xB8', '\xBE', '\xD4', '\xB3'};
+    case 3:
+      return {'\xD6', '\xC4', '\xB7', '\xBD', '\xD3', '\xBA'};
+    case 4:
+      return {'\xC9', '\xCD', '\xBB', '\xBC', '\xC8', '\xBA'};
+    default:
+      return {'\xDA', '\xC4', '\xBF', '\xD9', '\xC0', '\xB3'};
   }
 }
 
@@ -54,8 +58,7 @@ void printAt(int row, int column, std::string_view text) {
   doorPrint(text);
 }
 
-void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground,
-               int background) {
+void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground, int background) {
   const int column = menu.left - 2;
   printAt(menu.top + 1, column, std::string(width + 6, ' '));
   int row = menu.top + 2;
@@ -80,10 +83,14 @@ void moveMarkers(const Menu& menu, int marked, int selected) {
 }
 
 int nextSelection(const std::string& key, int selected, int count) {
-  if (key == kKeyUp || key == "8") --selected;
-  else if (key == kKeyDown || key == "2") ++selected;
-  else if (key == kKeyHome || key == "7") selected = 1;
-  else if (key == kKeyEnd || key == "1") selected = count;
+  if (key == kKeyUp || key == "8")
+    --selected;
+  else if (key == kKeyDown || key == "2")
+    ++selected;
+  else if (key == kKeyHome || key == "7")
+    selected = 1;
+  else if (key == kKeyEnd || key == "1")
+    selected = count;
   if (selected < 1) return count;
   if (selected > count) return 1;
   return selected;

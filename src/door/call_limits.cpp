@@ -15,8 +15,7 @@ using detail::state;
 namespace {
 
 void timeLimitReached() {
-  detail::writeLocal(state().windowRows + 1, 70, message(18),
-                     static_cast<std::uint8_t>(option(8)));
+  detail::writeLocal(state().windowRows + 1, 70, message(18), static_cast<std::uint8_t>(option(8)));
   doorBeep();
   detail::printUnchecked(message(19));
   doorHangUp();
@@ -25,9 +24,8 @@ void timeLimitReached() {
 
 void showMinutes(int secondsLeft) {
   if (option(17) != 1) return;
-  const std::string text = option(9) == 1
-                               ? " " + std::to_string(secondsLeft / 60 + 1) + message(37)
-                               : message(25);
+  const std::string text =
+      option(9) == 1 ? " " + std::to_string(secondsLeft / 60 + 1) + message(37) : message(25);
   detail::writeLocal(25, 72, text, static_cast<std::uint8_t>(option(8)));
 }
 

@@ -33,8 +33,8 @@ struct ChatResume {};
 /// scripted sysop terminal; main passes the real ones.
 struct DoorPlatform {
   Clock* clock = nullptr;
-  std::unique_ptr<Line> line;               // nullptr: local play
-  std::unique_ptr<SysopTerminal> sysop;     // nullptr: no sysop terminal
+  std::unique_ptr<Line> line;            // nullptr: local play
+  std::unique_ptr<SysopTerminal> sysop;  // nullptr: no sysop terminal
   /// Blocks until the line or the sysop's keyboard has input or `slice`
   /// passes. Empty: the runtime polls the descriptors itself and sleeps on
   /// the clock when there are none.
@@ -149,8 +149,8 @@ void doorWaitForInput(std::chrono::microseconds slice);
 
 // Local extended keys.
 inline const std::string kKeyUp{"\0H", 2}, kKeyDown{"\0P", 2}, kKeyRight{"\0M", 2},
-    kKeyLeft{"\0K", 2}, kKeyHome{"\0G", 2}, kKeyEnd{"\0O", 2}, kKeyDel{"\0S", 2},
-    kKeyF1{"\0;", 2}, kKeyF2{"\0<", 2}, kKeyF10{"\0D", 2};
+    kKeyLeft{"\0K", 2}, kKeyHome{"\0G", 2}, kKeyEnd{"\0O", 2}, kKeyDel{"\0S", 2}, kKeyF1{"\0;", 2},
+    kKeyF2{"\0<", 2}, kKeyF10{"\0D", 2};
 
 // --- sysop functions and status area ---
 /// Redraws status rows (window rows + 1) to 25 when option 17 is 1.

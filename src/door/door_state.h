@@ -57,7 +57,7 @@ struct DoorState {
   Emulator emulator;
   std::function<void(const std::string&)> hotKeys;
   std::vector<std::string> activeHotKeys;  // keys whose handler is running
-  std::deque<LocalKey> localKeys;  // read from the sysop's keyboard, not yet used
+  std::deque<LocalKey> localKeys;          // read from the sysop's keyboard, not yet used
 };
 
 /// The one door state.

@@ -23,9 +23,12 @@ bool isExtendedKey(const std::string& key) {
 }
 
 std::string cursorKeyFor(const std::string& letter) {
-  static constexpr std::array<std::pair<char, const std::string*>, 6> map{{
-      {'A', &kKeyUp}, {'B', &kKeyDown}, {'C', &kKeyRight},
-      {'D', &kKeyLeft}, {'H', &kKeyHome}, {'K', &kKeyEnd}}};
+  static constexpr std::array<std::pair<char, const std::string*>, 6> map{{{'A', &kKeyUp},
+                                                                           {'B', &kKeyDown},
+                                                                           {'C', &kKeyRight},
+                                                                           {'D', &kKeyLeft},
+                                                                           {'H', &kKeyHome},
+                                                                           {'K', &kKeyEnd}}};
   for (const auto& [c, key] : map)
     if (letter.size() == 1 && letter[0] == c) return *key;
   return {};
@@ -48,9 +51,8 @@ std::string upperCased(std::string key) {
 // terminal cannot read ESC [ D, so it gets backspaces.
 void drawField(int length) {
   if (length <= 0) return;
-  const std::string back = state().graphics == 0
-                               ? std::string(length, '\b')
-                               : "\x1b[" + std::to_string(length) + "D";
+  const std::string back =
+      state().graphics == 0 ? std::string(length, '\b') : "\x1b[" + std::to_string(length) + "D";
   doorPrint(std::string(length, ' ') + back);
 }
 
@@ -60,7 +62,8 @@ std::string doorPollKey() {
   doorTimeCheck(0);
   std::string key = detail::takeLocalKey();
   if (!key.empty()) return key;
-  if (callerBytesWaiting() > 0) return std::string(1, static_cast<char>(state().platform.line->readByte()));
+  if (callerBytesWaiting() > 0)
+    return std::string(1, static_cast<char>(state().platform.line->readByte()));
   return {};
 }
 

@@ -100,12 +100,18 @@ int doorMultitaskerCode() { return 0; }
 
 std::string doorMultitaskerTag(int code) {
   switch (code) {
-    case 1: return " (WIN)";
-    case 2: return "  (DV)";
-    case 3: return "(DDOS)";
-    case 4: return " (PCM)";
-    case 5: return "(OS/2)";
-    default: return " (DOS)";
+    case 1:
+      return " (WIN)";
+    case 2:
+      return "  (DV)";
+    case 3:
+      return "(DDOS)";
+    case 4:
+      return " (PCM)";
+    case 5:
+      return "(OS/2)";
+    default:
+      return " (DOS)";
   }
 }
 

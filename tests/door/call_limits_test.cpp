@@ -186,7 +186,10 @@ TEST(ReturnToBbs, ResetsColoursClosesTheLineAndRestoresTheTerminal) {
   EXPECT_TRUE(door.line().closed());
   EXPECT_EQ(door.sysop().restored(), 1);
   EXPECT_EQ(door.row(25), std::string(30, ' ') + "Returning to BBS...");
-  EXPECT_TRUE(door.runUntilReturn([] { doorPrint("after the end"); doorReturnToBbs(); }));
+  EXPECT_TRUE(door.runUntilReturn([] {
+    doorPrint("after the end");
+    doorReturnToBbs();
+  }));
   EXPECT_EQ(door.line().sent(), "\x1b[0m") << "nothing reaches a closed line";
 }
 
@@ -204,8 +207,7 @@ TEST(HangUp, DropsDtrForOptionOneTicks) {
   const auto slept = door.clock.slept();
   doorHangUp();
   EXPECT_EQ(door.line().dtrCalls(), (std::vector<bool>{false, true}));
-  EXPECT_NEAR(std::chrono::duration<double>(door.clock.slept() - slept).count(), 55 / 18.2,
-              0.01);
+  EXPECT_NEAR(std::chrono::duration<double>(door.clock.slept() - slept).count(), 55 / 18.2, 0.01);
   EXPECT_EQ(door.row(25), std::string(33, ' ') + "Hanging Up...");
 }
 

@@ -21,9 +21,12 @@ TEST(DoorReadKey, TranslatesTheCallersCursorKeysAndDropsTheRest) {
     std::string typed;
     std::string expected;
   } cases[] = {
-      {"up", ESC + "[A", kKeyUp},        {"down", ESC + "[B", kKeyDown},
-      {"right", ESC + "[C", kKeyRight},  {"left", ESC + "[D", kKeyLeft},
-      {"home", ESC + "[H", kKeyHome},    {"end", ESC + "[K", kKeyEnd},
+      {"up", ESC + "[A", kKeyUp},
+      {"down", ESC + "[B", kKeyDown},
+      {"right", ESC + "[C", kKeyRight},
+      {"left", ESC + "[D", kKeyLeft},
+      {"home", ESC + "[H", kKeyHome},
+      {"end", ESC + "[K", kKeyEnd},
       {"a lone ESC never comes back", ESC, ""},
       {"an unknown final letter", ESC + "[Z", ""},
       {"ESC and a letter is no sequence", ESC + "x", ""},
@@ -82,7 +85,10 @@ TEST(DoorInputLine, EditsALineInItsField) {
       {"typed text up to CR", 17, "Ace Pilot\r", "Ace Pilot"},
       {"the 18th character is ignored", 17, ten + "klmnopqr\r", ten + "klmnopq"},
       {"backspace removes the last character", 17, "abd\bc\r", "abc"},
-      {"DEL works as backspace", 17, "abd\x7f" "c\r", "abc"},
+      {"DEL works as backspace", 17,
+       "abd\x7f"
+       "c\r",
+       "abc"},
       {"backspace on an empty line does nothing", 17, "\b\bok\r", "ok"},
       {"ESC clears the whole entry", 17, "wrong" + ESC + "right\r", "right"},
       {"a negative length upper-cases", -10, "shorty\r", "SHORTY"},
@@ -110,9 +116,9 @@ TEST(DoorInputLine, DrawsTheFieldAndRestoresTheColours) {
   int length = 5;
   doorInputLine("? ", result, 15, 1, length);
   doorFlush();
-  EXPECT_EQ(door.line().sent(),
-            "? " + ESC + "[1m" + ESC + "[37m" + ESC + "[44m" + "     " + ESC + "[5D" + "Hi" +
-                ESC + "[0m" + ESC + "[37m" + ESC + "[40m" + "\r\n");
+  EXPECT_EQ(door.line().sent(), "? " + ESC + "[1m" + ESC + "[37m" + ESC + "[44m" + "     " + ESC +
+                                    "[5D" + "Hi" + ESC + "[0m" + ESC + "[37m" + ESC + "[40m" +
+                                    "\r\n");
   EXPECT_EQ(door.cell(1, 3).attribute, 0x1F) << "the field is white on blue";
 }
 

@@ -73,8 +73,8 @@ TEST(DoorOutput, SendsTheCodesOfEachTerminalLevel) {
        [] { doorLocate(3, 4); }, CRLF + CRLF + "   "},
       {"a plain terminal never moves back", 0, [] { doorPrint("abcdef"); },
        [] { doorLocate(1, 3); }, ""},
-      {"ANSI centring moves right from column 1", 1, [] {},
-       [&] { doorPrint(doorCenter(text20)); }, ESC + "[29C" + text20},
+      {"ANSI centring moves right from column 1", 1, [] {}, [&] { doorPrint(doorCenter(text20)); },
+       ESC + "[29C" + text20},
       {"AVATAR centring places the text on the current row", 2, [] { doorLocate(4, 1); },
        [&] { doorPrint(doorCenter(text20)); }, avatar({22, 8, 4, 30}) + text20},
       {"plain centring starts a fresh line", 0, [] {}, [&] { doorPrint(doorCenter(text20)); },
@@ -83,7 +83,12 @@ TEST(DoorOutput, SendsTheCodesOfEachTerminalLevel) {
       {"AVATAR clear screen is a form feed", 2, [] {}, [] { doorCls(); }, "\f"},
       {"plain clear screen is a form feed", 0, [] {}, [] { doorCls(); }, "\f"},
       {"a print line ends in CR LF", 0, [] {}, [] { doorPrintLine("Hi"); }, "Hi" + CRLF},
-      {"no line ends for zero or less", 1, [] {}, [] { doorNewLines(0); doorNewLines(-2); }, ""},
+      {"no line ends for zero or less", 1, [] {},
+       [] {
+         doorNewLines(0);
+         doorNewLines(-2);
+       },
+       ""},
       {"backspaces erase", 1, [] {}, [] { doorBackspaces(2); }, "\b \b\b \b"},
       {"the bell goes to the caller", 1, [] {}, [] { doorBeep(); }, "\a"},
       {"a remote print is not drawn, but sent", 1, [] {}, [] { doorRemotePrint("x"); }, "x"},

@@ -48,11 +48,8 @@ TEST(DoorInit, TakesTheTerminalLevelFromTheGraphicsFlag) {
     std::string flag;
     int level;
   } cases[] = {
-      {"0 is plain ASCII", "0", 0},
-      {"empty is plain ASCII", "", 0},
-      {"1 is ANSI", "1", 1},
-      {"2 is AVATAR", "2", 2},
-      {"above 2 is AVATAR too", "5", 2},
+      {"0 is plain ASCII", "0", 0}, {"empty is plain ASCII", "", 0},   {"1 is ANSI", "1", 1},
+      {"2 is AVATAR", "2", 2},      {"above 2 is AVATAR too", "5", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

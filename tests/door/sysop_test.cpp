@@ -17,7 +17,15 @@ using testing::DoorHarness;
 using testing::HarnessOptions;
 using testing::secondsBetween;
 
-enum Scan { kAltR = 19, kAltX = 45, kAltH = 35, kAltJ = 36, kAltMinus = 130, kAltEquals = 131, kAltC = 46 };
+enum Scan {
+  kAltR = 19,
+  kAltX = 45,
+  kAltH = 35,
+  kAltJ = 36,
+  kAltMinus = 130,
+  kAltEquals = 131,
+  kAltC = 46
+};
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -154,11 +162,31 @@ TEST(HotKeys, AKeyDoesNotInterruptItsOwnHandlerButTheOthersDo) {
 TEST(Security, TheCallerCannotReachASysopFunction) {
   const std::string nul(1, '\0');
   const std::vector<std::string> attempts = {
-      "\x1bx", "\x1bX", "\x1br", "\x1bh", "\x1bj", "\x1b-", "\x1b=", "\x1b" "c",  // ESC + letter (Meta)
-      "\x1bOP", "\x1bOQ", "\x1b[11~", "\x1b[12~", "\x1b[21~",  // xterm F1, F2, F10
-      nul + ";", nul + "<", nul + "D",                          // NUL + F-key scan code
-      nul + "-", nul + "\x13", nul + "#", nul + "$", nul + "\x82", nul + "\x83",  // NUL + Alt scans
-      "\xf8", "\x88",                                           // high bytes
+      "\x1bx",
+      "\x1bX",
+      "\x1br",
+      "\x1bh",
+      "\x1bj",
+      "\x1b-",
+      "\x1b=",
+      "\x1b"
+      "c",  // ESC + letter (Meta)
+      "\x1bOP",
+      "\x1bOQ",
+      "\x1b[11~",
+      "\x1b[12~",
+      "\x1b[21~",  // xterm F1, F2, F10
+      nul + ";",
+      nul + "<",
+      nul + "D",  // NUL + F-key scan code
+      nul + "-",
+      nul + "\x13",
+      nul + "#",
+      nul + "$",
+      nul + "\x82",
+      nul + "\x83",  // NUL + Alt scans
+      "\xf8",
+      "\x88",  // high bytes
   };
   for (const std::string& attempt : attempts) {
     SCOPED_TRACE(::testing::PrintToString(attempt));
@@ -253,7 +281,8 @@ TEST(BuiltInChat, WrapsTheLastWordOntoANewLine) {
   doorFlush();
   std::string erase;
   for (int i = 0; i < 79 - 71; ++i) erase += "\b \b";  // the blank is at 71
-  EXPECT_TRUE(contains(door.line().sent(), std::string(70, 'a') + " wrapping" + erase + "\r\nwrapping!"));
+  EXPECT_TRUE(
+      contains(door.line().sent(), std::string(70, 'a') + " wrapping" + erase + "\r\nwrapping!"));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "support/door_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 namespace tav::testing {
 
@@ -71,8 +71,8 @@ void DoorHarness::init() {
 // input comes due, as poll(2) would.
 void DoorHarness::waitForInput(std::chrono::microseconds slice) {
   double wait = std::chrono::duration<double>(slice).count();
-  for (double next : {line_ ? line_->secondsToNextEvent() : -1.0,
-                      sysop_ ? sysop_->secondsToNextEvent() : -1.0}) {
+  for (double next :
+       {line_ ? line_->secondsToNextEvent() : -1.0, sysop_ ? sysop_->secondsToNextEvent() : -1.0}) {
     if (next >= 0) wait = std::min(wait, next);
   }
   const auto micros = static_cast<long long>(std::ceil(wait * 1e6));

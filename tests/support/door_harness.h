@@ -17,10 +17,10 @@
 namespace tav::testing {
 
 struct HarnessOptions {
-  int graphics = 1;          // 0 ASCII, 1 ANSI, 2 AVATAR (the drop file's flag)
-  bool local = false;        // port "0": no line at all
-  int minutes = 20;          // minutes left from the drop file
-  bool withSysop = true;     // false: a headless (stdio) door, no local keys
+  int graphics = 1;       // 0 ASCII, 1 ANSI, 2 AVATAR (the drop file's flag)
+  bool local = false;     // port "0": no line at all
+  int minutes = 20;       // minutes left from the drop file
+  bool withSysop = true;  // false: a headless (stdio) door, no local keys
   std::string callerName = "Test Pilot";
   std::string callerLocation = "Testville";
   std::string baudText = "38400 BAUD,N,8,1";

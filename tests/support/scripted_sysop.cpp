@@ -6,7 +6,9 @@ namespace tav::testing {
 
 LocalKey localKey(std::string key) { return LocalKey{std::move(key), false, 0}; }
 
-LocalKey altKey(int scanCode) { return LocalKey{std::string{'\0', static_cast<char>(scanCode)}, true, scanCode}; }
+LocalKey altKey(int scanCode) {
+  return LocalKey{std::string{'\0', static_cast<char>(scanCode)}, true, scanCode};
+}
 
 ScriptedSysop::ScriptedSysop(Clock& clock) : timer_(clock) {}
 
