@@ -185,7 +185,9 @@ TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   if (!fs::exists(kTosser) || !fs::exists(kMailer))
     GTEST_SKIP() << "crashmail or binkd is not installed";
   TempRoot root;
-  const int hubPort = freePort(), memberPort = freePort();
+  const int hubPort = freePort();
+  int memberPort = freePort();
+  while (memberPort == hubPort) memberPort = freePort();
   FidoBoard hub(root.dir(),
                 {"002",
                  "1:1/2",
