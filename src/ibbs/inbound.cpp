@@ -64,7 +64,8 @@ std::optional<std::string> scoreSource(RunContext& run, Role role) {
   const std::string copy = run.path(kLeagueScoreList);
   if (role == Role::kCoordinator) return copy;
   const std::optional<std::string> chosen = chooseLeagueScoreFile(run);
-  if (role == Role::kMember || !chosen) return role == Role::kMember ? chosen : copy;
+  if (role == Role::kMember) return chosen;
+  if (!chosen) return copy;
   run.locationCode = 50;
   const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(*chosen));
   run.locationCode = 51;
