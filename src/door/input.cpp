@@ -56,6 +56,22 @@ void drawField(int length) {
   doorPrint(std::string(length, ' ') + back);
 }
 
+// One key of a line being typed; NUL (a local extended key) does nothing.
+void editLine(std::string& line, char c, std::size_t length) {
+  if (c == '\0') return;
+  if (c == '\x1b') {
+    doorBackspaces(static_cast<int>(line.size()));
+    line.clear();
+  } else if (c == '\b' || c == '\x7f') {  // many terminals send DEL for backspace
+    if (line.empty()) return;
+    line.pop_back();
+    doorBackspaces(1);
+  } else if (line.size() < length) {
+    doorPrint(std::string(1, c));
+    line += c;
+  }
+}
+
 }  // namespace
 
 std::string doorPollKey() {
@@ -124,28 +140,14 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
   result.clear();
   const bool upper = maxLength < 0;
   if (upper) maxLength = -maxLength;
-  const auto length = static_cast<std::size_t>(maxLength);
   doorColor(foreground, background);
   drawField(maxLength);
   for (;;) {
     doorWaitKey();
     std::string key = doorGetKey();
     if (upper) key = upperCased(key);
-    const char c = key[0];
-    if (c == '\0') continue;  // a local extended key
-    if (c == '\r') break;
-    if (c == '\x1b') {
-      doorBackspaces(static_cast<int>(result.size()));
-      result.clear();
-    } else if (c == '\b' || c == '\x7f') {  // many terminals send DEL for backspace
-      if (!result.empty()) {
-        result.pop_back();
-        doorBackspaces(1);
-      }
-    } else if (result.size() < length) {
-      doorPrint(std::string(1, c));
-      result += c;
-    }
+    if (key[0] == '\r') break;
+    editLine(result, key[0], static_cast<std::size_t>(maxLength));
   }
   doorColor(attribute % 16, attribute / 16);
   doorNewLines(1);
