@@ -158,6 +158,20 @@ TEST(HotKeys, AKeyDoesNotInterruptItsOwnHandlerButTheOthersDo) {
   EXPECT_EQ(seen, (std::vector<std::string>{kKeyF10, kKeyF1}));
 }
 
+TEST(HotKeys, AHandlerThatResumesTheGameLeavesItsKeyArmed) {
+  DoorHarness door;
+  int chats = 0;
+  doorSetHotKeyHandler([&](const std::string& key) {
+    ++chats;
+    throw ChatResume{};
+  });
+  for (int round = 0; round < 2; ++round) {
+    door.sysop().press(kKeyF10);
+    EXPECT_THROW(doorPrint("x"), ChatResume);
+  }
+  EXPECT_EQ(chats, 2);
+}
+
 // Whatever the caller sends, no sysop function and no hot key runs.
 TEST(Security, TheCallerCannotReachASysopFunction) {
   const std::string nul(1, '\0');
@@ -238,6 +252,14 @@ TEST(StatusArea, ShowsTheCallerTheLineAndTheBanner) {
   doorSetMessage(30, "Ace of Here");
   doorStatusLine();
   EXPECT_EQ(door.row(25).substr(0, 12), " Ace of Here");
+}
+
+TEST(StatusArea, EveryClearScreenRestoresIt) {
+  DoorHarness door;
+  doorStatusMessage("passing note");
+  doorCls();
+  EXPECT_EQ(door.row(25).substr(0, 11), " Test Pilot");
+  EXPECT_EQ(door.cell(24, 1).attribute, 27);
 }
 
 TEST(StatusArea, MessagesAreCentredOnRow25EvenWithoutAStatusArea) {
