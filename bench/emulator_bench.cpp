@@ -2,7 +2,7 @@
 // terminal library that is not ours (libvterm with its screen layer) fed the
 // very same bytes: plain text with line ends, and a colourful ANSI stream of
 // whole 80 x 25 screens drawn with cursor positioning. The ratio of the two
-// is printed after the runs.
+// is printed after the runs, with how alike the two last screens are.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -116,6 +116,55 @@ void BM_Libvterm(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// A libvterm colour as a PC colour 0-15 (ANSI 1 red is PC 4, ...);
+// `fallback` for the terminal's default colour.
+int pcColour(const VTermColor& colour, int fallback) {
+  static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return fallback;
+  const int index = colour.indexed.idx;
+  return kAnsiToPc[index & 7] + (index >= 8 && index < 16 ? 8 : 0);
+}
+
+// Our attribute byte for what libvterm shows in a cell (bold is bright).
+int attributeOf(const VTermScreenCell& cell) {
+  const int foreground = (pcColour(cell.fg, 7) | (cell.attrs.bold ? 8 : 0)) & 15;
+  return (pcColour(cell.bg, 0) & 7) * 16 + foreground;
+}
+
+// Both read the bytes alike, or the race means nothing: the screen each
+// holds after a whole stream, compared cell by cell.
+struct Agreement {
+  int characters = 0;
+  int attributes = 0;
+};
+
+Agreement cellsAgreeing(int kind) {
+  const std::string& bytes = stream(kind);
+  tav::Emulator emulator;
+  emulator.reset(25, false);
+  emulator.feed(bytes);
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 0);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+    vterm_input_write(vt, bytes.data() + at, std::min(kChunk, bytes.size() - at));
+  Agreement agreement;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+      const std::uint32_t theirs = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      const tav::Cell& ours = emulator.screen().at(row + 1, column + 1);
+      // In eight-bit mode libvterm shows a byte from 0xA0 up as its 7-bit
+      // counterpart in the GR set; the shade blocks land there.
+      agreement.characters += theirs == ours.character ||
+                              (ours.character >= 0xA0 && theirs == (ours.character & 0x7Fu));
+      agreement.attributes += attributeOf(cell) == ours.attribute;
+    }
+  vterm_free(vt);
+  return agreement;
+}
 #endif
 
 BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
@@ -150,6 +199,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   theirs, ours / theirs);
     }
     const double ours = megabytes("BM_Ours", 1), theirs = megabytes("BM_Libvterm", 1);
+#ifdef TAV_WITH_VTERM
+    for (int kind = 0; kind < 2; ++kind) {
+      const Agreement same = cellsAgreeing(kind);
+      std::printf("last screen of the %s: %d of 2000 characters and %d of 2000 colours alike\n",
+                  names[kind], same.characters, same.attributes);
+    }
+#endif
     if (ours > 0 && theirs > 0)
       std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f: %s\n",
                   ours / theirs, ours >= 2 * theirs ? "met" : "MISSED");
