@@ -4,6 +4,7 @@
 
 #include "door/terminal_sysop.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +33,13 @@ struct SignalRestore {
   termios saved{}, raw{};
 } restoreState;
 
+// The modes first; the screen only when the terminal takes bytes, so a
+// stalled one cannot keep a dying door alive.
 void putBack() {
   if (!restoreState.active) return;
   ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.saved);
+  pollfd p{restoreState.outFd, POLLOUT, 0};
+  if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
   [[maybe_unused]] auto n = ::write(restoreState.outFd, kLeaveScreen.data(), kLeaveScreen.size());
 }
 
@@ -70,6 +75,14 @@ void installSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &action, nullptr);
+}
+
+// A descriptor of our own for the screen, so that non-blocking writes do
+// not change the terminal for the shell that started the door.
+int ownScreenDescriptor(int outFd) {
+  const char* name = ::ttyname(outFd);
+  const int fd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  return fd >= 0 ? fd : outFd;
 }
 
 // A screen no real frame equals, so the first frame after it sends every cell.
@@ -124,7 +137,11 @@ void takeForeground(int fd) {
 }  // namespace
 
 TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved)
-    : in_(inFd), out_(outFd), saved_(saved), last_(unknownScreen()) {
+    : in_(inFd),
+      out_(ownScreenDescriptor(outFd)),
+      shellOut_(outFd),
+      saved_(saved),
+      last_(unknownScreen()) {
   restoreState.inFd = in_;
   restoreState.outFd = out_;
   restoreState.saved = saved_;
@@ -134,7 +151,10 @@ TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved)
   writeAll(kEnterScreen);
 }
 
-TerminalSysop::~TerminalSysop() { restore(); }
+TerminalSysop::~TerminalSysop() {
+  restore();
+  if (out_ != shellOut_) ::close(out_);
+}
 
 void TerminalSysop::enterRaw() {
   termios raw = saved_;
@@ -153,7 +173,7 @@ void TerminalSysop::restore() {
   ::tcsetattr(in_, TCSANOW, &saved_);
 }
 
-void TerminalSysop::writeAll(std::string_view bytes) {
+bool TerminalSysop::writeAll(std::string_view bytes) {
   while (!bytes.empty() && !dead_) {
     const ssize_t n = ::write(out_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -161,11 +181,12 @@ void TerminalSysop::writeAll(std::string_view bytes) {
     } else if (n < 0 && errno == EINTR) {
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{out_, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) <= 0) dead_ = true;
+      if (::poll(&p, 1, kStallMs) <= 0) return false;
     } else {
       dead_ = true;  // the terminal is gone; the door goes on without it
     }
   }
+  return bytes.empty();
 }
 
 void TerminalSysop::fill() {
@@ -217,21 +238,34 @@ void TerminalSysop::present(const Screen& screen) {
     restoreState.continued = 0;
     fullRedraw_ = true;
   }
+  if (stalled_) {  // while the terminal takes nothing, frames are skipped
+    pollfd p{out_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    stalled_ = false;
+    fullRedraw_ = true;
+  }
   if (fullRedraw_) {
     last_ = unknownScreen();
-    writeAll("\x1b[0m\x1b[H\x1b[2J");
     fullRedraw_ = false;
+    // CAN first: a frame cut short may have left a sequence open.
+    if (!writeAll("\x18\x1b[0m\x1b[H\x1b[2J")) return stall();
   }
   if (screen == last_) return;
-  writeAll(renderScreenDiff(last_, screen));
+  if (!writeAll(renderScreenDiff(last_, screen))) return stall();
   last_ = screen;
+}
+
+void TerminalSysop::stall() {
+  stalled_ = true;
+  fullRedraw_ = true;
 }
 
 void TerminalSysop::runShell() {
   if (!active_) return;
   writeAll("\x1b[0m\r\n");
   ::tcsetattr(in_, TCSANOW, &saved_);
-  runChildShell(in_, out_);
+  restoreState.raw = saved_;  // a continue meanwhile must leave the shell's mode alone
+  runChildShell(in_, shellOut_);
   takeForeground(in_);
   enterRaw();
   // What the sysop typed belonged to the shell; the screen is the shell's.

@@ -37,9 +37,13 @@ class TerminalSysop : public SysopTerminal {
   static constexpr std::size_t kPendingBound = 256;
   /// Decoded keys kept before the door reads them.
   static constexpr std::size_t kKeyBound = 64;
+  /// How long a frame may wait for a terminal that takes nothing.
+  static constexpr int kStallMs = 100;
 
   /// Takes over the terminal on `inFd`/`outFd`: raw mode, the alternate
   /// screen, and signal handlers that put it back if the door is killed.
+  /// The screen is written without blocking, so a sysop's terminal that
+  /// stops reading (a stalled remote session) never holds up the caller.
   TerminalSysop(int inFd, int outFd, const termios& saved);
   ~TerminalSysop() override;
   TerminalSysop(const TerminalSysop&) = delete;
@@ -56,9 +60,14 @@ class TerminalSysop : public SysopTerminal {
   void enterRaw();
   void fill();
   void decodePending();
-  void writeAll(std::string_view bytes);
+  /// False when the terminal took nothing for a moment (the frame is cut).
+  bool writeAll(std::string_view bytes);
+  void stall();
 
-  int in_, out_;
+  int in_;
+  int out_;       // our own non-blocking way to the screen, where there is one
+  int shellOut_;  // the descriptor as the door got it, for the shell
+  bool stalled_ = false;
   termios saved_;
   bool active_ = true;
   bool dead_ = false;
