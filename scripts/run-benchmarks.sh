@@ -17,9 +17,11 @@ if ! have_deps; then
   cmake -S "$root" -B "$build" >/dev/null
   targets=""
   for source in "$root"/bench/*_bench.cpp; do
-    [ -f "$source" ] && targets="$targets $(basename "$source" .cpp)"
+    if [ -f "$source" ]; then targets="$targets $(basename "$source" .cpp)"; fi
   done
-  [ -n "$targets" ] && cmake --build "$build" -j "$(nproc)" --target $targets
+  if [ -n "$targets" ]; then
+    cmake --build "$build" -j "${JOBS:-$(nproc)}" --target $targets
+  fi
 fi
 
 found=0
