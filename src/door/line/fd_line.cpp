@@ -52,8 +52,7 @@ void FdLine::hangUpByClosing() {
   lost_ = true;
 }
 
-void FdLine::pull() {
-  if (lost_ || released_ || eof_) return;
+void FdLine::compact() {
   if (readPos_ == input_.size()) {
     input_.clear();
     readPos_ = 0;
@@ -61,23 +60,31 @@ void FdLine::pull() {
     input_.erase(0, readPos_);
     readPos_ = 0;
   }
+}
+
+bool FdLine::readOnce() {
+  pollfd p{in_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, 0);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return false;
+  if (p.revents & POLLNVAL) {
+    markLost();
+    return false;
+  }
   char chunk[kInputBound];
-  while (buffered() < kInputBound) {
-    pollfd p{in_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    if (p.revents & POLLNVAL) return markLost();
-    const ssize_t n = readSome(chunk, kInputBound - buffered());
-    if (n > 0) {
-      decode({chunk, static_cast<std::size_t>(n)}, input_);
-    } else if (n == 0) {
-      eof_ = true;  // the bytes already here are still the caller's
-      return;
-    } else if (errno != EINTR) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK) markLost();  // EIO, ECONNRESET, ...
-      return;
-    }
+  const ssize_t n = readSome(chunk, kInputBound - buffered());
+  const int error = n < 0 ? errno : 0;
+  if (n > 0) decode({chunk, static_cast<std::size_t>(n)}, input_);
+  if (n == 0) eof_ = true;  // the bytes already here are still the caller's
+  if (n < 0 && error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
+    markLost();  // EIO, ECONNRESET, ...
+  return n > 0 || error == EINTR;
+}
+
+void FdLine::pull() {
+  if (lost_ || released_ || eof_) return;
+  compact();
+  while (buffered() < kInputBound && readOnce()) {
   }
 }
 

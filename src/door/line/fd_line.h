@@ -60,6 +60,9 @@ class FdLine : public Line {
 
  private:
   void pull();
+  void compact();
+  /// Reads what the descriptor has now; false when there is no more.
+  bool readOnce();
   std::size_t buffered() const { return input_.size() - readPos_; }
 
   int in_, out_;
