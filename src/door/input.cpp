@@ -56,9 +56,11 @@ void drawField(int length) {
   doorPrint(std::string(length, ' ') + back);
 }
 
-// One key of a line being typed; NUL (a local extended key) does nothing.
+// One key of a line being typed. NUL (a local extended key) and the other
+// control characters do nothing: a line feed after a caller's CR, or a
+// terminal code inside a player name that later shows in the bulletins, is
+// never what the caller meant to type.
 void editLine(std::string& line, char c, std::size_t length) {
-  if (c == '\0') return;
   if (c == '\x1b') {
     doorBackspaces(static_cast<int>(line.size()));
     line.clear();
@@ -66,7 +68,7 @@ void editLine(std::string& line, char c, std::size_t length) {
     if (line.empty()) return;
     line.pop_back();
     doorBackspaces(1);
-  } else if (line.size() < length) {
+  } else if (static_cast<unsigned char>(c) >= ' ' && line.size() < length) {
     doorPrint(std::string(1, c));
     line += c;
   }

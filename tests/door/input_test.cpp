@@ -91,6 +91,7 @@ TEST(DoorInputLine, EditsALineInItsField) {
        "abc"},
       {"backspace on an empty line does nothing", 17, "\b\bok\r", "ok"},
       {"ESC clears the whole entry", 17, "wrong" + ESC + "right\r", "right"},
+      {"other control characters are not typed", 17, "\nA\x16\x01\fb\a\r", "Ab"},
       {"a negative length upper-cases", -10, "shorty\r", "SHORTY"},
       {"the length of a negative field is its absolute value", -3, "abcd\r", "ABC"},
   };
