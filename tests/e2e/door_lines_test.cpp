@@ -240,6 +240,25 @@ TEST_F(DoorLines, StdioWithDoorSys) {
   ::close(fromDoor[0]);
 }
 
+// Boards that spawn stdio doors on a pseudo-terminal: one key must do
+// without Enter, and closing the terminal (SIGHUP) is the caller hanging up.
+TEST_F(DoorLines, StdioOnAPseudoTerminal) {
+  writeDropFile("DOOR.SYS", kDoorSys);
+  int callerPty = -1;
+  const pid_t pid = ::forkpty(&callerPty, nullptr, nullptr, nullptr);
+  if (pid == 0) execDoor({(dir_ / "DOOR.SYS").string()});
+  ASSERT_GT(pid, 0);
+  Terminal caller(false);
+  Watched side{callerPty, &caller};
+  ASSERT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }));
+  ASSERT_EQ(::write(callerPty, "T", 1), 1);
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Press any key to continue"); }));
+  EXPECT_EQ(caller.row(25).find("Jane"), std::string::npos) << "no sysop's status area here";
+  ::close(callerPty);
+  side.open = false;
+  EXPECT_TRUE(endsWithin(pid, {}));
+}
+
 TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
   writeDropFile("DOOR32.SYS", door32(kSocketHandle));
   int sockets[2];
