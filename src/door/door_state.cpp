@@ -11,8 +11,14 @@ namespace tav {
 
 namespace detail {
 
+// Ready for use even before doorUsePlatform: a failure that prints early
+// finds a sane local screen.
 DoorState& state() {
-  static DoorState instance;
+  static DoorState instance = [] {
+    DoorState s;
+    s.emulator.reset(s.windowRows, s.avatar);
+    return s;
+  }();
   return instance;
 }
 
