@@ -69,6 +69,7 @@ struct Watched {
   Terminal* terminal;
   bool telnet = false;  // drop the door's option negotiation before showing
   bool open = true;
+  std::string received;  // every byte, as it came
 };
 
 std::string withoutTelnet(std::string_view bytes) {
@@ -102,6 +103,7 @@ void pump(std::vector<Watched*> sides, std::chrono::milliseconds slice) {
       continue;
     }
     const std::string_view bytes(chunk, static_cast<std::size_t>(n));
+    side->received += bytes;
     side->terminal->feed(side->telnet ? withoutTelnet(bytes) : std::string(bytes));
   }
 }
@@ -117,10 +119,11 @@ bool pumpUntil(std::vector<Watched*> sides, const std::function<bool()>& done) {
 
 // True when the door ends within the bound, whatever it ends by; the sides
 // are read meanwhile so a door never waits on a full screen buffer.
-bool endsWithin(pid_t pid, std::vector<Watched*> sides) {
+bool endsWithin(pid_t pid, std::vector<Watched*> sides, int* status = nullptr) {
+  int ignored = 0;
+  if (!status) status = &ignored;
   for (const auto end = Clock::now() + kEndWait; Clock::now() < end;) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+    if (::waitpid(pid, status, WNOHANG) == pid) return true;
     pump(sides, std::chrono::milliseconds(20));
   }
   ::kill(pid, SIGKILL);
@@ -214,6 +217,28 @@ TEST_F(DoorLines, LocalPlayAtATerminal) {
   ::close(sysop);  // the sysop's terminal goes away
   side.open = false;
   EXPECT_TRUE(endsWithin(pid, {}));
+}
+
+// F1 on the sysop's keyboard, as a terminal sends it: the caller goes back
+// to the board, and the terminal is left as it was found.
+TEST_F(DoorLines, SysopF1EndsTheCallAndGivesTheTerminalBack) {
+  int sysop = -1;
+  const pid_t pid = ::forkpty(&sysop, nullptr, nullptr, nullptr);
+  if (pid == 0) execDoor({});
+  ASSERT_GT(pid, 0);
+  Terminal screen(true);
+  Watched side{sysop, &screen};
+  ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Enter Your Full Name"); }));
+  const std::string typed = "Pat Local\r";
+  ASSERT_EQ(::write(sysop, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Control Room"); }));
+  ASSERT_EQ(::write(sysop, "\x1bOP", 3), 3);
+  int status = -1;
+  ASSERT_TRUE(endsWithin(pid, {&side}, &status));
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by itself, not by a signal";
+  pump({&side}, std::chrono::milliseconds(100));
+  EXPECT_NE(side.received.rfind("\x1b[?1049l"), std::string::npos) << "the sysop's screen is back";
+  ::close(sysop);
 }
 
 TEST_F(DoorLines, StdioWithDoorSys) {
