@@ -23,7 +23,8 @@ extern "C" {
 
 namespace {
 
-constexpr std::size_t kStreamBytes = 4 * 1024 * 1024;
+constexpr std::size_t kStreamBytes = 4 * 1024 * 1024;  // of plain text
+constexpr int kScreens = 1000;                         // in each screen stream
 
 // Lines of words of varied length, each ended by CR LF, as a text file or a
 // bulletin shows.
@@ -71,17 +72,54 @@ void appendScreen(std::string& out, std::mt19937& random) {
   }
 }
 
-std::string ansiScreens() {
-  std::mt19937 random(11);
+// The same kind of screen in AVATAR/0+: ^L, ^V^H row column, ^V^A
+// attribute, and ^Y runs of one character. Only ours reads it.
+void appendAvatarScreen(std::string& out, std::mt19937& random) {
+  out += "\x0c";
+  for (int row = 1; row <= 25; ++row) {
+    out += {'\x16', '\x08', static_cast<char>(row), '\x01'};
+    int column = 1;
+    const int last = row == 25 ? 79 : 80;
+    while (column <= last) {
+      const int run = std::min(1 + static_cast<int>(random() % 12), last - column + 1);
+      out += {'\x16', '\x01', static_cast<char>(random() % 0x80)};
+      const unsigned pick = random() % 16;
+      if (pick < 4)
+        out += {'\x19', static_cast<char>("\xb0\xb1\xb2\xdb"[pick]), static_cast<char>(run)};
+      else
+        for (int i = 0; i < run; ++i) out += static_cast<char>('a' + random() % 26);
+      column += run;
+    }
+  }
+}
+
+std::string avatarScreens() {
+  std::mt19937 random(13);
   std::string text;
-  while (text.size() < kStreamBytes) appendScreen(text, random);
+  for (int screen = 0; screen < kScreens; ++screen) appendAvatarScreen(text, random);
   return text;
 }
 
+std::string ansiScreens() {
+  std::mt19937 random(11);
+  std::string text;
+  for (int screen = 0; screen < kScreens; ++screen) appendScreen(text, random);
+  return text;
+}
+
+// 0 plain text, 1 ANSI screens, 2 AVATAR screens.
 const std::string& stream(int kind) {
   static const std::string plain = plainText();
   static const std::string ansi = ansiScreens();
-  return kind == 0 ? plain : ansi;
+  static const std::string avatar = avatarScreens();
+  return kind == 0 ? plain : kind == 1 ? ansi : avatar;
+}
+
+void countThroughput(benchmark::State& state, const std::string& bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  if (state.range(0) != 0)
+    state.counters["screens_per_second"] =
+        benchmark::Counter(kScreens, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Fed in chunks the size of a line read, as the runtime gets its bytes.
@@ -90,13 +128,13 @@ constexpr std::size_t kChunk = 4096;
 void BM_Ours(benchmark::State& state) {
   const std::string& bytes = stream(static_cast<int>(state.range(0)));
   tav::Emulator emulator;
-  emulator.reset(25, false);
+  emulator.reset(25, state.range(0) == 2);
   for (auto _ : state) {
     for (std::size_t at = 0; at < bytes.size(); at += kChunk)
       emulator.feed(std::string_view(bytes).substr(at, kChunk));
     benchmark::DoNotOptimize(emulator.screen());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  countThroughput(state, bytes);
 }
 
 #ifdef TAV_WITH_VTERM
@@ -113,7 +151,7 @@ void BM_Libvterm(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   vterm_free(vt);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  countThroughput(state, bytes);
 }
 
 // A libvterm colour as a PC colour 0-15 (ANSI 1 red is PC 4, ...);
@@ -167,16 +205,19 @@ Agreement cellsAgreeing(int kind) {
 }
 #endif
 
-BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->Arg(2)->ArgName("stream")->Unit(benchmark::kMillisecond);
 #ifdef TAV_WITH_VTERM
-BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->ArgName("ansi")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->ArgName("stream")->Unit(benchmark::kMillisecond);
 #endif
+
+constexpr const char* kNames[] = {"plain text with line ends", "colourful ANSI screens",
+                                  "AVATAR/0+ screens"};
 
 // Prints as usual and keeps each run's MB/s for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colour only for a terminal, as the library's own reporter does.
-  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -187,23 +228,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // MB here are 10^6 bytes; the table's M/s above are 2^20.
   void printRatios() const {
-    const char* names[] = {"plain text with line ends", "colourful ANSI screens"};
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind = 0; kind < 3; ++kind) {
       const double ours = megabytes("BM_Ours", kind), theirs = megabytes("BM_Libvterm", kind);
       if (ours <= 0) continue;
       if (theirs <= 0) {
-        std::printf("emulator %-26s %8.1f MB/s, libvterm not measured\n", names[kind], ours);
+        std::printf("emulator %-26s %8.1f MB/s, libvterm %s\n", kNames[kind], ours,
+                    kind == 2 ? "reads no AVATAR" : "not measured");
         continue;
       }
-      std::printf("emulator %-26s %8.1f MB/s, libvterm %8.1f MB/s, ratio %.2f\n", names[kind], ours,
-                  theirs, ours / theirs);
+      std::printf("emulator %-26s %8.1f MB/s, libvterm %8.1f MB/s, ratio %.2f\n", kNames[kind],
+                  ours, theirs, ours / theirs);
     }
     const double ours = megabytes("BM_Ours", 1), theirs = megabytes("BM_Libvterm", 1);
 #ifdef TAV_WITH_VTERM
     for (int kind = 0; kind < 2; ++kind) {
       const Agreement same = cellsAgreeing(kind);
       std::printf("last screen of the %s: %d of 2000 characters and %d of 2000 colours alike\n",
-                  names[kind], same.characters, same.attributes);
+                  kNames[kind], same.characters, same.attributes);
     }
 #endif
     if (ours > 0 && theirs > 0)
@@ -213,7 +254,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   double megabytes(const std::string& benchmark, int kind) const {
-    const auto found = megabytes_.find(benchmark + "/ansi:" + std::to_string(kind));
+    const auto found = megabytes_.find(benchmark + "/stream:" + std::to_string(kind));
     return found == megabytes_.end() ? 0 : found->second;
   }
 
