@@ -85,14 +85,15 @@ void waitSlice(std::chrono::microseconds slice) {
 
 std::int32_t ticksNow() { return doorClock().ticks(); }
 
-// The BIOS count returns to 0 at midnight; a count lower than the last one
-// seen means a midnight has passed. Watching the count (rather than a
-// negative elapsed time) keeps a sysop's extra minutes from reading as a
-// midnight.
+// The BIOS count returns to 0 at midnight: a count that has dropped by more
+// than half a day since the last one seen means a midnight has passed.
+// Watching the count (rather than a negative elapsed time) keeps a sysop's
+// extra minutes from reading as a midnight, and a wall clock set back a
+// little from reading as a whole day gone.
 std::int32_t callElapsed() {
   DoorState& s = state();
   const std::int32_t now = ticksNow();
-  if (now < s.lastTicks) s.midnightOffset += kTickDay;
+  if (now < s.lastTicks - kTickDay / 2) s.midnightOffset += kTickDay;
   s.lastTicks = now;
   return s.midnightOffset + now - s.callStart;
 }
@@ -101,10 +102,12 @@ std::int32_t callElapsed() {
 // about one percent fast and would hang up a second before the limit.
 std::int32_t secondsNow() { return doorClock().secondsOfDay(); }
 
+// Seconds since start, across one midnight; a clock set back a little
+// counts as no time passed, not as a day.
 std::int32_t secondsSince(std::int32_t start) {
   std::int32_t elapsed = secondsNow() - start;
-  if (elapsed < 0) elapsed += 86400;
-  return elapsed;
+  if (elapsed < -43200) elapsed += 86400;
+  return elapsed < 0 ? 0 : elapsed;
 }
 
 void restartInactivity() { state().inactivityStart = secondsNow(); }

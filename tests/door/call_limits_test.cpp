@@ -103,6 +103,17 @@ TEST(CallClock, ACallAcrossMidnightKeepsItsMinutes) {
   EXPECT_EQ(clockText(door), " 15 min. ");
 }
 
+TEST(CallClock, AWallClockSetBackALittleIsNoMidnight) {
+  DoorHarness door(startingAt(10, 0, 0));
+  door.clock.advanceSeconds(30);
+  doorPrint("");
+  door.clock.set(LocalTime{2026, 12, 23, 10, 0, 20, 0});
+  EXPECT_FALSE(door.runUntilReturn([] { doorPrint(""); }));
+  EXPECT_EQ(doorMinutesLeft(), 20);
+  door.line().typeAt(40, "k");  // 20 s after the clock was set back
+  EXPECT_FALSE(door.runUntilReturn([] { doorGetKey(); }));
+}
+
 TEST(CallClock, StatusShowsTheMinutesRoundedUp) {
   struct Case {
     const char* reason;
