@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>

@@ -3,6 +3,8 @@
 // caller's end of a socket pair in the parent, the door's end handed over as
 // a DOOR32.SYS socket handle and opened by the real platform (wall clock,
 // socket line, poll(2) wait). The child reports its figures on a pipe.
+// Run one at a time: a second child would inherit the first one's caller
+// end, and closing it in the parent would no longer hang up.
 
 #include <sys/types.h>
 
