@@ -5,7 +5,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace tav {
 
@@ -42,7 +41,8 @@ void printUnchecked(std::string_view bytes) {
 
 void flushOutput() {
   DoorState& s = state();
-  if (s.platform.line && !s.local && !s.ended) s.platform.line->flush();
+  if (s.ended) return;  // the line is closed and the terminal given back
+  if (s.platform.line && !s.local) s.platform.line->flush();
   if (s.platform.sysop) s.platform.sysop->present(s.emulator.screen());
 }
 
@@ -67,9 +67,9 @@ void pollDescriptors(std::chrono::microseconds slice) {
     doorClock().sleep(slice);
     return;
   }
-  const int ms = static_cast<int>((slice.count() + 999) / 1000);
-  while (::poll(fds, count, ms) < 0 && errno == EINTR) {
-  }
+  // A signal (a hang-up) ends the wait early: the caller looks at the
+  // carrier next.
+  ::poll(fds, count, static_cast<int>((slice.count() + 999) / 1000));
 }
 
 }  // namespace

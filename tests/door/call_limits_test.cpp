@@ -202,6 +202,9 @@ TEST(ReturnToBbs, ResetsColoursClosesTheLineAndRestoresTheTerminal) {
     doorReturnToBbs();
   }));
   EXPECT_EQ(door.line().sent(), "\x1b[0m") << "nothing reaches a closed line";
+  const int shown = door.sysop().presented();
+  doorFlush();
+  EXPECT_EQ(door.sysop().presented(), shown) << "nor the terminal given back to the sysop";
 }
 
 TEST(ReturnToBbs, LocalPlayClearsTheScreen) {
