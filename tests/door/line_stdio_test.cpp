@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +125,41 @@ TEST_F(StdioLineTest, HangUpClosesTheLine) {
   EXPECT_TRUE(line_->carrierLost());
   line_->close();  // the runtime closes again on the way out
   EXPECT_EQ(line_->transportName(), std::string("stdio"));
+}
+
+// A board that hangs up a node whose caller stopped reading: the SIGHUP
+// must end a write that blocks on the full pipe, or the door never ends.
+TEST(StdioLineHangUpSignal, EndsAWriteBlockedOnAGoneCaller) {
+  int toDoor[2], fromDoor[2];
+  ASSERT_EQ(::pipe(toDoor), 0);
+  ASSERT_EQ(::pipe(fromDoor), 0);
+  const int capacity = ::fcntl(fromDoor[1], F_GETPIPE_SZ);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    watchLineSignals();
+    auto line = openStdioLine(toDoor[0], fromDoor[1]);
+    line->send(std::string(4 * static_cast<std::size_t>(capacity), 'x'));
+    line->flush();
+    ::_exit(line->carrierLost() ? 0 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  int queued = 0;  // the door is blocked once the pipe is full
+  for (int i = 0; i < 1000 && queued < capacity; ++i) {
+    ::poll(nullptr, 0, 10);
+    ::ioctl(fromDoor[0], FIONREAD, &queued);
+  }
+  ASSERT_EQ(queued, capacity);
+  ::kill(pid, SIGHUP);
+  int status = -1;
+  pid_t ended = 0;
+  for (int i = 0; i < 1000 && ended == 0; ++i) {  // generous: still blocked is the fault
+    ::poll(nullptr, 0, 10);
+    ended = ::waitpid(pid, &status, WNOHANG);
+  }
+  if (ended == 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+  ASSERT_EQ(ended, pid) << "the door was still blocked in its write";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {toDoor[0], toDoor[1], fromDoor[0], fromDoor[1]}) ::close(fd);
 }
 
 // Boards that run stdio doors on a pseudo-terminal: the door takes it raw,

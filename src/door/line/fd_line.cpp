@@ -110,7 +110,8 @@ void FdLine::send(std::string_view bytes) {
 
 void FdLine::flush() {
   std::size_t done = 0;
-  while (done < queue_.size() && !lost_ && !released_) {
+  // A SIGHUP ends a write blocked on a caller who is gone (EINTR).
+  while (done < queue_.size() && !lost_ && !released_ && !hangUpSignalled()) {
     const ssize_t n = writeSome(queue_.data() + done, queue_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
