@@ -43,6 +43,28 @@ constexpr std::array<std::pair<int, std::uint8_t>, 20> kTildeKeys{{
 // The Linux console's F1-F5: ESC [ [ A .. E.
 constexpr std::string_view kConsoleF = ";<=>?";
 
+// The keypad in application mode (SS3 + final) sends what its keys show;
+// the game steers with the keypad digits.
+constexpr std::array<std::pair<char, char>, 17> kKeypadKeys{{
+    {'p', '0'},
+    {'q', '1'},
+    {'r', '2'},
+    {'s', '3'},
+    {'t', '4'},
+    {'u', '5'},
+    {'v', '6'},
+    {'w', '7'},
+    {'x', '8'},
+    {'y', '9'},
+    {'M', '\r'},
+    {'k', '+'},
+    {'m', '-'},
+    {'j', '*'},
+    {'o', '/'},
+    {'n', '.'},
+    {'X', '='},
+}};
+
 // Alt + key -> BIOS scan code: the letter rows of the PC keyboard, the digit
 // row, minus and equals.
 std::optional<int> altScanCode(char c) {
@@ -93,6 +115,9 @@ DecodedKey decodeSequence(std::string_view bytes, bool final) {
     } else if (b == ';' || (b >= 0x20 && b <= 0x3f)) {
       firstParameter = false;
     } else if (b >= 0x40 && b <= 0x7e) {
+      if (!csi)
+        if (auto key = lookUp(kKeypadKeys, static_cast<char>(b)))
+          return plain(i + 1, std::string(1, static_cast<char>(*key)));
       std::optional<std::uint8_t> scan =
           b == '~' && csi ? lookUp(kTildeKeys, number) : lookUp(kFinalKeys, static_cast<char>(b));
       return scan ? extended(i + 1, *scan) : noKey(i + 1);

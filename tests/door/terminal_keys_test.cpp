@@ -64,6 +64,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"VT End", ESC + "[4~", false, 4, kKeyEnd},
     {"Delete", ESC + "[3~", false, 4, kKeyDel},
     {"Ctrl-Delete is Delete", ESC + "[3;5~", false, 6, kKeyDel},
+    {"keypad 8 in application mode steers north", ESC + "Ox", false, 3, "8"},
+    {"keypad Enter in application mode", ESC + "OM", false, 3, "\r"},
     {"Alt-X", ESC + "x", false, 2, altKeyText(45), 45},
     {"Alt-Shift-X is Alt-X", ESC + "X", false, 2, altKeyText(45), 45},
     {"Alt-R", ESC + "r", false, 2, altKeyText(19), 19},
