@@ -43,7 +43,7 @@ class TerminalSysop : public SysopTerminal {
   /// Takes over the terminal on `inFd`/`outFd`: raw mode, the alternate
   /// screen, and signal handlers that put it back if the door is killed.
   /// The screen is written without blocking, so a sysop's terminal that
-  /// stops reading (a stalled remote session) never holds up the caller.
+  /// stops reading (a stalled remote login) never holds up the caller.
   TerminalSysop(int inFd, int outFd, const termios& saved);
   ~TerminalSysop() override;
   TerminalSysop(const TerminalSysop&) = delete;

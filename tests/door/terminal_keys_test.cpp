@@ -193,7 +193,7 @@ TEST_F(TerminalSysopTest, PresentSendsOnlyWhatChanged) {
   EXPECT_EQ(shown(), renderScreenDiff(first, second));
 }
 
-// A sysop's remote session that stalls: frames are dropped, not waited
+// A sysop's remote login that stalls: frames are dropped, not waited
 // for (a blocking write here would hang the caller's game with it), and the
 // screen is drawn whole once the terminal takes bytes again.
 TEST_F(TerminalSysopTest, AScreenThatTakesNothingDoesNotHoldTheDoorUp) {
@@ -201,7 +201,7 @@ TEST_F(TerminalSysopTest, AScreenThatTakesNothingDoesNotHoldTheDoorUp) {
   a.cells.fill(Cell{'A', 0x1f});
   b.cells.fill(Cell{'B', 0x4e});
   for (int i = 0; i < 200; ++i) terminal_->present(i % 2 ? a : b);
-  shown();  // the session comes back and reads what is there
+  shown();  // the login comes back and reads what is there
   terminal_->present(a);
   const std::string frame = shown();
   EXPECT_NE(frame.find("\x1b[2J"), std::string::npos);
