@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace tav {
@@ -72,6 +73,24 @@ TEST(TelnetFilter, SplitsAnywhereGiveTheSameResult) {
     EXPECT_EQ(data, c.data);
     EXPECT_EQ(replies, c.replies);
   }
+}
+
+// Whatever a client sends: the filter never invents bytes, and it answers
+// at most once per request and option.
+TEST(TelnetFilter, AnyBytesGiveBoundedOutput) {
+  std::mt19937 random(11);
+  const std::string alphabet =
+      IAC + bytes({250, 251, 252, 253, 254, 240, 241, 0, 1, 3, 24}) + "\ra";
+  TelnetFilter filter;
+  std::size_t replyBytes = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string received, data, replies;
+    for (int n = random() % 16; n >= 0; --n) received += alphabet[random() % alphabet.size()];
+    filter.receive(received, data, replies);
+    ASSERT_LE(data.size(), received.size());
+    replyBytes += replies.size();
+  }
+  EXPECT_LE(replyBytes, 3u * 512u);
 }
 
 TEST(TelnetFilter, EndlessSubnegotiationGivesTheKeysBack) {

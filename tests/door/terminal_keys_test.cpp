@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,30 @@ TEST(DecodeLocalKey, TerminalSequencesBecomePcKeys) {
     EXPECT_EQ(decoded.key.key.empty() ? NONE : decoded.key.key, c.key);
     EXPECT_EQ(decoded.key.alt, c.altScan != 0);
     EXPECT_EQ(decoded.key.scanCode, c.altScan);
+  }
+}
+
+// Whatever a terminal sends: with nothing more coming every byte is used up,
+// a key is one byte or NUL plus a scan code, and only ESC makes an Alt key.
+TEST(DecodeLocalKey, AnyBytesDecodeToWellFormedKeys) {
+  std::mt19937 random(7);
+  const std::string alphabet = ESC + "[O~;0123456789ABCDPQRSxhj\r\x7f\xc3\xa9\xe2\x95\x80";
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    for (int n = random() % 12; n >= 0; --n) bytes += alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const DecodedKey decoded = decodeLocalKey(rest, true);
+      ASSERT_GE(decoded.consumed, 1u);
+      ASSERT_LE(decoded.consumed, rest.size());
+      const std::string& key = decoded.key.key;
+      ASSERT_LE(key.size(), 2u);
+      if (key.size() == 2) EXPECT_EQ(key[0], '\0');
+      if (key.size() == 1) EXPECT_NE(key[0], '\0');
+      if (decoded.key.alt) EXPECT_EQ(rest[0], '\x1b');
+      rest.remove_prefix(decoded.consumed);
+    }
   }
 }
 
