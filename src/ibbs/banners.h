@@ -9,7 +9,7 @@ class Console;
 
 /// The maker's line, printed in red under every title.
 inline constexpr const char* kMakerLine =
-    "                     Tavrel League Software, Riverton OH";
+    "                         from Morvale Door Software";
 
 /// Clears the screen, then prints an empty line and `title` in yellow, the
 /// maker's line in red and `name` in white (each a whole line, leading blanks
