@@ -69,7 +69,7 @@ struct Watched {
   Terminal* terminal;
   bool telnet = false;  // drop the door's option negotiation before showing
   bool open = true;
-  std::string received;  // every byte, as it came
+  std::string received{};  // every byte, as it came
 };
 
 std::string withoutTelnet(std::string_view bytes) {
@@ -282,6 +282,39 @@ TEST_F(DoorLines, StdioOnAPseudoTerminal) {
   ::close(callerPty);
   side.open = false;
   EXPECT_TRUE(endsWithin(pid, {}));
+}
+
+// A serial device named by TAVREL_LINE (a pseudo-terminal stands in for the
+// modem): the game runs on it raw, and the modem hanging up ends the door.
+TEST_F(DoorLines, SerialDeviceNamedByTavrelLine) {
+  writeDropFile("DOOR.SYS", kDoorSys);
+  int modem = -1, device = -1;
+  ASSERT_EQ(::openpty(&modem, &device, nullptr, nullptr, nullptr), 0);
+  const std::string deviceName = ::ttyname(device);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::close(modem);
+    ::close(device);
+    ::setenv("TAVREL_LINE", deviceName.c_str(), 1);
+    ::chdir(dir_.c_str());
+    ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", (dir_ / "DOOR.SYS").c_str(), nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Held until the end: with no device side open at all the modem side
+  // would read as hung up before the door has opened the device.
+  Terminal caller(false);
+  Watched side{modem, &caller};
+  ASSERT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }));
+  ASSERT_EQ(::write(modem, "T", 1), 1);
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Press any key to continue"); }));
+  ::close(modem);
+  side.open = false;
+  EXPECT_TRUE(endsWithin(pid, {}));
+  ::close(device);
 }
 
 TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
