@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 DOORDIR   ?=
 
-.PHONY: all build play test bench install clean
+.PHONY: all build play test test-sanitize bench install clean
 
 all: build
 
@@ -27,6 +27,10 @@ test:
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 bench:
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=ON -DTAV_BENCH=ON $(CMAKE_ARGS)
