@@ -154,8 +154,9 @@ TEST(GameCalls, StdioCallerWithDorinfoGoesOnStrike) {
   expectBulletins(dir);
 }
 
-// Local play: the sysop types the name, which is kept in proper case, and
-// the status area shows it below the caller's screen.
+// Local play: the sysop types the name, which is kept in proper case, the
+// status area shows it below the caller's screen, and a whole game is
+// recorded under it.
 TEST(GameCalls, LocalPlayAtTheSysopsTerminal) {
   DoorDirectory dir;
   Call call(dir, Transport::localPty, "");
@@ -167,13 +168,14 @@ TEST(GameCalls, LocalPlayAtTheSysopsTerminal) {
            call.terminal().row(25).find("Pat O'Local of Here") != std::string::npos;
   })) << call.terminal().dump();
   startLevelOne(call);
-  startTheClock(call);
-  call.type("G");
-  reachMenu(call, "after the strike");
-  EXPECT_TRUE(call.terminal().shows("You Have 3 More Turns Left Today")) << call.terminal().dump();
+  const int pay = playToTheEnd(call, false);
+  reachMenu(call, "after the game");
+  EXPECT_TRUE(call.waitFor("You Have 2 More Turns Left Today")) << call.terminal().dump();
   quit(call, false);
   EXPECT_NE(call.received().rfind("\x1b[?1049l"), std::string::npos) << "the terminal is given back";
-  EXPECT_FALSE(dir.scoreOf("Pat O'Local")) << dir.read("tavrel.sco");
+  const auto record = dir.scoreOf("Pat O'Local");
+  ASSERT_TRUE(record) << dir.read("tavrel.sco");
+  EXPECT_EQ(*record, (std::vector<std::string>{"Pat O'Local", std::to_string(pay), "1", "1", today()}));
   expectBulletins(dir);
 }
 
