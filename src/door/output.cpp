@@ -95,7 +95,10 @@ void doorLocate(int row, int column) {
 }
 
 void doorCls() {
-  doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J" : "\f");
+  // ANSI.SYS and BBS terminals home the cursor on ESC[2J; VT-style clients
+  // (xterm, PuTTY) do not, so the home is sent too: a screen drawn after a
+  // clear starts at the top on both.
+  doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J\x1b[H" : "\f");
   doorTimeCheck(0);
   doorStatusLine();
 }

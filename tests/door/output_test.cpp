@@ -79,7 +79,7 @@ TEST(DoorOutput, SendsTheCodesOfEachTerminalLevel) {
        [&] { doorPrint(doorCenter(text20)); }, avatar({22, 8, 4, 30}) + text20},
       {"plain centring starts a fresh line", 0, [] {}, [&] { doorPrint(doorCenter(text20)); },
        "\r" + std::string(30, ' ') + text20},
-      {"ANSI clear screen", 1, [] {}, [] { doorCls(); }, RESET + ESC + "[2J"},
+      {"ANSI clear screen", 1, [] {}, [] { doorCls(); }, RESET + ESC + "[2J" + ESC + "[H"},
       {"AVATAR clear screen is a form feed", 2, [] {}, [] { doorCls(); }, "\f"},
       {"plain clear screen is a form feed", 0, [] {}, [] { doorCls(); }, "\f"},
       {"a print line ends in CR LF", 0, [] {}, [] { doorPrintLine("Hi"); }, "Hi" + CRLF},

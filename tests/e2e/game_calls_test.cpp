@@ -214,12 +214,6 @@ TEST(GameCalls, HangingUpMidGameEndsTheDoorAndRecordsNothing) {
 // on the cursor being at the top. The top ten after the menu is drawn
 // relative to wherever the menu left the cursor.
 TEST(GameCalls, ScreensStartAtTheTopOnAVtTerminal) {
-  // Fails today: the clear before the top ten is ESC[40m ESC[0m ESC[2J with
-  // no ESC[H, and the bulletin's first line follows at once, so on a VT
-  // terminal it is drawn from row 5 (where the menu left the cursor) and
-  // "Top Controllers for" lands on row 10 instead of row 6.
-  GTEST_SKIP() << "fault: screens are cleared with ESC[2J alone (no ESC[H); on a VT terminal "
-                  "the top-ten bulletin is drawn from row 5 instead of row 1";
   DoorDirectory dir;
   Call call(dir, Transport::stdio, dir.writeDropFile("DOOR.SYS", kDoorSys));
   reachMenu(call, "first title");
