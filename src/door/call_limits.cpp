@@ -49,7 +49,9 @@ void clockCheck() {
 
 void carrierLoss() {
   doorStatusMessage(message(15));
-  detail::pauseTicks(option(4));
+  // The pause lets the sysop read the message; a headless door has nobody to
+  // read it, and its board waits for the node to come free.
+  if (state().platform.sysop) detail::pauseTicks(option(4));
   doorReturnToBbs();
 }
 

@@ -181,6 +181,17 @@ TEST(Carrier, LossEndsTheCallWithinASecondWithoutHangingUp) {
   EXPECT_TRUE(door.line().closed());
 }
 
+TEST(Carrier, AHeadlessDoorEndsWithoutThePauseForTheSysop) {
+  HarnessOptions o;
+  o.withSysop = false;
+  DoorHarness door(o);
+  door.line().dropCarrierAt(5);
+  const LocalTime start = door.clock.now();
+  EXPECT_TRUE(door.runUntilReturn([] { doorGetKey(); }));
+  EXPECT_LT(secondsBetween(start, door.clock.now()), 5 + 0.2);
+  EXPECT_TRUE(door.line().closed());
+}
+
 TEST(Carrier, NotWatchedWhenOptionSevenIsOff) {
   HarnessOptions o;
   o.adjustTables = [](DoorMessages&, DoorOptions& options) { options[7] = 0; };
