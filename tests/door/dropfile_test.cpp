@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "door/context.h"
+#include "support/temp_dir.h"
 
 namespace tav {
 namespace {
@@ -146,15 +146,9 @@ class DropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "tavdrop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_); }
   static void put(const std::string& name, const std::string& bytes) {
     if (fs::path(name).has_parent_path()) fs::create_directories(fs::path(name).parent_path());
     std::ofstream(name, std::ios::binary) << bytes;
@@ -168,7 +162,8 @@ class DropFileTest : public ::testing::Test {
     }
     return "";
   }
-  fs::path old_, dir_;
+  testing::TempDir dir_{"tavdrop-"};
+  fs::path old_;
 };
 
 TEST_F(DropFileTest, ReadsEveryLayoutWithEitherLineEnd) {

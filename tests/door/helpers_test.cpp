@@ -1,10 +1,11 @@
 #include "door/helpers.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "support/temp_dir.h"
 
 namespace tav {
 namespace {
@@ -66,9 +67,8 @@ TEST(HelpersTest, Split) {
 }
 
 TEST(HelpersTest, FexistMeansARegularFile) {
-  std::string pattern = (fs::temp_directory_path() / "tavhelp-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::string dir = pattern + "/";
+  const testing::TempDir temp("tavhelp-");
+  const std::string& dir = temp.dir();
   std::ofstream(dir + "Door.Sys") << "x";
   fs::create_directories(dir + "sub");
   EXPECT_TRUE(FEXIST(dir + "DOOR.SYS"));
@@ -76,7 +76,6 @@ TEST(HelpersTest, FexistMeansARegularFile) {
   EXPECT_FALSE(FEXIST(dir + "SUB"));
   EXPECT_FALSE(FEXIST(dir + "missing"));
   EXPECT_FALSE(FEXIST(""));
-  fs::remove_all(dir);
 }
 
 TEST(HelpersTest, ProgramDirIsAbsoluteWithASlash) {

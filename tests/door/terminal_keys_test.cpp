@@ -20,6 +20,7 @@
 #include "door/emulator.h"
 #include "door/terminal_sysop.h"
 #include "line_fds.h"
+#include "support/temp_dir.h"
 
 namespace tav {
 namespace {
@@ -234,9 +235,8 @@ TEST_F(TerminalSysopTest, AScreenThatTakesNothingDoesNotHoldTheDoorUp) {
 }
 
 TEST_F(TerminalSysopTest, ShellRunsCookedAndTheDoorTakesTheTerminalBack) {
-  char dir[] = "/tmp/tav-shell-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string shell = std::string(dir) + "/sysop-shell";
+  const testing::TempDir dir("tav-shell-");
+  const std::string shell = dir.dir() + "sysop-shell";
   std::ofstream(shell) << "#!/bin/sh\nstty -a | grep -q ' icanon' && echo cooked-$((6*7))\n";
   ::chmod(shell.c_str(), 0755);
   const char* oldShell = std::getenv("SHELL");
@@ -253,8 +253,6 @@ TEST_F(TerminalSysopTest, ShellRunsCookedAndTheDoorTakesTheTerminalBack) {
     ::setenv("SHELL", saved.c_str(), 1);
   else
     ::unsetenv("SHELL");
-  ::unlink(shell.c_str());
-  ::rmdir(dir);
 }
 
 }  // namespace

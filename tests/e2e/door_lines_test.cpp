@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,12 +136,9 @@ bool endsWithin(pid_t pid, std::vector<Watched*> sides, int* status = nullptr) {
 class DoorLines : public ::testing::Test {
  protected:
   DoorLines() {
-    char pattern[] = "/tmp/tavrel-lines-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
     for (const auto& entry : fs::directory_iterator(TAV_SOURCE_DIR "/data"))
       fs::copy(entry.path(), dir_ / entry.path().filename());
   }
-  ~DoorLines() override { fs::remove_all(dir_); }
 
   void writeDropFile(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream file(dir_ / name, std::ios::binary);
@@ -157,7 +156,8 @@ class DoorLines : public ::testing::Test {
     ::_exit(127);
   }
 
-  fs::path dir_;
+  const tav::testing::TempDir temp_{"tavrel-lines-"};
+  const fs::path& dir_ = temp_.path();
 };
 
 const std::vector<std::string> kDoorSys = {"COM1:",

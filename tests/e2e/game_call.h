@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "door/emulator.h"
+#include "support/temp_dir.h"
 
 namespace tav::e2e {
 
@@ -221,15 +222,12 @@ class TelnetReader {
 class DoorDirectory {
  public:
   DoorDirectory() {
-    char pattern[] = "/tmp/tavrel-call-XXXXXX";
-    path_ = ::mkdtemp(pattern);
     for (const auto& entry : fs::directory_iterator(TAV_SOURCE_DIR "/data")) {
       const std::string ext = entry.path().extension().string();
       if (entry.path().filename() == "tavrel.cfg" || ext == ".ans" || ext == ".asc")
         fs::copy(entry.path(), path_ / entry.path().filename());
     }
   }
-  ~DoorDirectory() { fs::remove_all(path_); }
   DoorDirectory(const DoorDirectory&) = delete;
   DoorDirectory& operator=(const DoorDirectory&) = delete;
 
@@ -279,7 +277,8 @@ class DoorDirectory {
   }
 
  private:
-  fs::path path_;
+  const testing::TempDir temp_{"tavrel-call-"};
+  const fs::path& path_ = temp_.path();
 };
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,11 +23,8 @@ namespace fs = std::filesystem;
 class TavibbsCli : public ::testing::Test {
  protected:
   TavibbsCli() {
-    char pattern[] = "/tmp/tavibbs-cli-XXXXXX";
-    dir_ = mkdtemp(pattern);
     fs::create_symlink(TAV_BINARY_DIR "/tavibbs", dir_ / "tavibbs");
   }
-  ~TavibbsCli() override { fs::remove_all(dir_); }
 
   // Runs "<dir>/tavibbs <args>" from another directory with `answers` on
   // standard input; returns the exit status and keeps the output.
@@ -70,7 +69,8 @@ class TavibbsCli : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
+  const tav::testing::TempDir temp_{"tavibbs-cli-"};
+  const fs::path& dir_ = temp_.path();
   std::string output;
 };
 

@@ -3,28 +3,23 @@
 // door directory; removed afterwards.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace tav {
 
 class ShellTempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-shell-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
   static void put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -37,7 +32,9 @@ class ShellTempDir : public ::testing::Test {
   }
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
-  std::filesystem::path dir_, previous_;
+  const testing::TempDir temp_{"tavrel-shell-"};
+  const std::filesystem::path& dir_ = temp_.path();
+  std::filesystem::path previous_;
 };
 
 }  // namespace tav

@@ -3,8 +3,6 @@
 // program directory, a fake clock, and a plain console whose answers come
 // from a string and whose output is kept.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,23 +12,22 @@
 #include "ibbs/console.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 
 namespace tav::testing {
 
 class TestBoard {
-  // Declared first: the run is built on it.
-  std::string dir_;
+  // Declared first: the run is built on it. Under /tmp whatever $TMPDIR says,
+  // so an attached file's path fits the tosser's 71 characters.
+  TempDir temp_{"tavibbs-test-", "/tmp"};
+  const std::string& dir_ = temp_.dir();
 
  public:
   explicit TestBoard(std::string answers = {}, LocalTime today = {2026, 12, 23, 10, 0, 0, 0})
       : clock(today),
         in(std::move(answers)),
         console(out, in, clock, false),
-        run(clock, console, makeDirectory()) {}
-  ~TestBoard() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+        run(clock, console, dir_) {}
   TestBoard(const TestBoard&) = delete;
   TestBoard& operator=(const TestBoard&) = delete;
 
@@ -55,13 +52,6 @@ class TestBoard {
   std::istringstream in;
   Console console;
   RunContext run;
-
- private:
-  const std::string& makeDirectory() {
-    char pattern[] = "/tmp/tavibbs-test-XXXXXX";
-    dir_ = std::string(mkdtemp(pattern)) + "/";
-    return dir_;
-  }
 };
 
 /// A member's ibbs.cfg: board 002 at 1:3750/42, hub 1:205/333.

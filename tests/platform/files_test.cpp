@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/failure.h"
+#include "support/temp_dir.h"
 
 namespace tav {
 namespace {
@@ -21,16 +22,11 @@ namespace fs = std::filesystem;
 // A fresh directory per test, removed afterwards.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tavfiles-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
   }
-  std::string dir_;
+  const testing::TempDir temp_{"tavfiles-"};
+  const std::string& dir_ = temp_.dir();
 };
 
 int failureNumber(const std::function<void()>& action) {

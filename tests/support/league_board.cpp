@@ -1,7 +1,5 @@
 #include "league_board.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,16 +11,6 @@
 #include "records/record_writer.h"
 
 namespace tav::testing {
-
-TempRoot::TempRoot() {
-  char pattern[] = "/tmp/tavlg-XXXXXX";
-  dir_ = std::string(mkdtemp(pattern)) + "/";
-}
-
-TempRoot::~TempRoot() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
 
 LeagueBoard::LeagueBoard(const std::string& root, BoardSetup setup)
     : setup_(std::move(setup)), dir_(root + "b" + setup_.code + "/") {

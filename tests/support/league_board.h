@@ -10,22 +10,16 @@
 
 #include "ibbs/ibbs_config.h"
 #include "platform/clock.h"
+#include "temp_dir.h"
 
 namespace tav::testing {
 
 /// A temporary directory removed with everything in it at the end. Kept
-/// short: an attached file's path must fit the tosser's 71 characters.
-class TempRoot {
+/// short, under /tmp whatever $TMPDIR says: an attached file's path must fit
+/// the tosser's 71 characters.
+class TempRoot : public TempDir {
  public:
-  TempRoot();
-  ~TempRoot();
-  TempRoot(const TempRoot&) = delete;
-  TempRoot& operator=(const TempRoot&) = delete;
-  /// The directory, ending in "/".
-  const std::string& dir() const { return dir_; }
-
- private:
-  std::string dir_;
+  TempRoot() : TempDir("tavlg-", "/tmp") {}
 };
 
 /// What a board of the league is.
