@@ -22,9 +22,7 @@ namespace fs = std::filesystem;
 
 class TavibbsCli : public ::testing::Test {
  protected:
-  TavibbsCli() {
-    fs::create_symlink(TAV_BINARY_DIR "/tavibbs", dir_ / "tavibbs");
-  }
+  TavibbsCli() { fs::create_symlink(TAV_BINARY_DIR "/tavibbs", dir_ / "tavibbs"); }
 
   // Runs "<dir>/tavibbs <args>" from another directory with `answers` on
   // standard input; returns the exit status and keeps the output.

@@ -52,16 +52,8 @@ TEST(HostileInput, EndsTheRunAndLeavesTheBoardsFilesAsTheyWere) {
     SCOPED_TRACE(c.reason);
     TempRoot root;
     const LeagueBoard board{
-        root.dir(), c.onHub ? BoardSetup{"002",
-                                         "1:100/2",
-                                         "1:100/1",
-                                         "Regional Radar",
-                                         "Xenia OH",
-                                         "3",
-                                         "Y",
-                                         "ANORM",
-                                         {{"003", "1:100/3", "Three", "ANORM"}}}
-                            : BoardSetup{"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
+        root.dir(),
+        c.onHub ? regionalHub("ANORM", {{"003", "1:100/3", "Three", "ANORM"}}) : memberThree()};
     const std::vector<std::pair<std::string, std::string>> own = {
         {"RAVAVAZ.ANS", "old scores"},
         {"IBBSHOF.ANS", "old hall"},
@@ -84,7 +76,7 @@ TEST(HostileInput, EndsTheRunAndLeavesTheBoardsFilesAsTheyWere) {
 
 TEST(HostileInput, AnOversizedFileIsRefusedBeforeItIsRead) {
   TempRoot root;
-  const LeagueBoard member{root.dir(), {"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
+  const LeagueBoard member{root.dir(), memberThree()};
   const std::string huge = member.inDir() + "TR5003.DAT";
   member.write("in/TR5003.DAT", "");
   std::filesystem::resize_file(huge, (64u << 20) + 1);  // sparse: costs no disk

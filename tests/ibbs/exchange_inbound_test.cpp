@@ -32,17 +32,9 @@ std::vector<std::string> shownNames(const std::string& bulletin) {
 class InboundTest : public ::testing::Test {
  protected:
   TempRoot root_;
-  LeagueBoard member_{root_.dir(), {"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
+  LeagueBoard member_{root_.dir(), memberThree()};
   LeagueBoard hub_{root_.dir(),
-                   {"002",
-                    "1:100/2",
-                    "1:100/1",
-                    "Regional Radar",
-                    "Xenia OH",
-                    "3",
-                    "Y",
-                    "ANORM",
-                    {{"003", "1:100/3", "Runway Three", "ACRASH"}}}};
+                   regionalHub("ANORM", {{"003", "1:100/3", "Runway Three", "ACRASH"}})};
 };
 
 TEST_F(InboundTest, AMemberShowsTheHighestNumberedFileAndUsesUpWhatItGot) {

@@ -16,17 +16,9 @@ constexpr LocalTime kDecember23{2026, 12, 23, 10, 0, 0, 0};
 class OutboundTest : public ::testing::Test {
  protected:
   TempRoot root_;
-  LeagueBoard member_{root_.dir(), {"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"}};
+  LeagueBoard member_{root_.dir(), memberThree()};
   LeagueBoard hub_{root_.dir(),
-                   {"002",
-                    "1:100/2",
-                    "1:100/1",
-                    "Regional Radar",
-                    "Xenia OH",
-                    "3",
-                    "Y",
-                    "AHOLD",
-                    {{"003", "1:100/3", "Runway Three", "ANORM"}}}};
+                   regionalHub("AHOLD", {{"003", "1:100/3", "Runway Three", "ANORM"}})};
 };
 
 std::string scoreLine(const std::string& name, int score, const std::string& bbs,

@@ -31,16 +31,9 @@ class LeagueTest : public ::testing::Test {
          "ANORM",
          {{"002", "1:100/2", "Regional Radar", "AHOLD"},
           {"005", "1:100/5", "Final Five", "ANORM"}}});
-    add({"002",
-         "1:100/2",
-         "1:100/1",
-         "Regional Radar",
-         "Xenia OH",
-         "3",
-         "Y",
-         "ANORM",
-         {{"003", "1:100/3", "Runway Three", "ACRASH"}, {"004", "1:100/4", "Approach", "ANORM"}}});
-    add({"003", "1:100/3", "1:100/2", "Runway Three", "Troy OH"});
+    add(regionalHub("ANORM", {{"003", "1:100/3", "Runway Three", "ACRASH"},
+                              {"004", "1:100/4", "Approach", "ANORM"}}));
+    add(memberThree());
     add({"004", "1:100/4", "1:100/2", "Approach Four", "Piqua OH", "3", "Y", "AHOLD"});
     add({"005", "1:100/5", "1:100/1", "Final Five", "Lima OH"});
     board("001").writeGame({{"Cora Tower", 700}, {"Nil Score", 0}}, "12-27-2026");

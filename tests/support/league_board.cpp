@@ -12,6 +12,24 @@
 
 namespace tav::testing {
 
+BoardSetup memberThree() {
+  return {.code = "003",
+          .address = "1:100/3",
+          .hubAddress = "1:100/2",
+          .bbsName = "Runway Three",
+          .location = "Troy OH"};
+}
+
+BoardSetup regionalHub(std::string packetStatus, std::vector<Downlink> downlinks) {
+  return {.code = "002",
+          .address = "1:100/2",
+          .hubAddress = "1:100/1",
+          .bbsName = "Regional Radar",
+          .location = "Xenia OH",
+          .packetStatus = std::move(packetStatus),
+          .downlinks = std::move(downlinks)};
+}
+
 LeagueBoard::LeagueBoard(const std::string& root, BoardSetup setup)
     : setup_(std::move(setup)), dir_(root + "b" + setup_.code + "/") {
   std::filesystem::create_directories(netDir());

@@ -32,8 +32,16 @@ struct BoardSetup {
   std::string turnsPerDay = "3";
   std::string killFileSent = "Y";
   std::string packetStatus = "ANORM";
-  std::vector<Downlink> downlinks;  // a hub when not empty
+  std::vector<Downlink> downlinks = {};  // a hub when not empty
 };
+
+/// Member 003, "Runway Three" of Troy OH at 1:100/3, below the regional hub.
+BoardSetup memberThree();
+
+/// Regional hub 002, "Regional Radar" of Xenia OH at 1:100/2 below the
+/// coordinator 1:100/1: its own mail goes out as `packetStatus` says, and
+/// `downlinks` send theirs through it.
+BoardSetup regionalHub(std::string packetStatus, std::vector<Downlink> downlinks);
 
 /// A player record of the game's score file.
 struct Player {
