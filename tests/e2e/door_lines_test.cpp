@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/game_call.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,59 +35,18 @@ constexpr auto kEndWait = std::chrono::seconds(10);
 // The descriptor a board would hand its telnet socket over on.
 constexpr int kSocketHandle = 7;
 
-// An 80 x 25 terminal that is not ours.
-class Terminal {
- public:
-  explicit Terminal(bool utf8) : vt_(vterm_new(25, 80)) {
-    vterm_set_utf8(vt_, utf8 ? 1 : 0);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Terminal() { vterm_free(vt_); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  /// Row 1-25 as text.
-  std::string row(int row) const {
-    char text[4 * 80 + 1];
-    const VTermRect rect{row - 1, row, 0, 80};
-    const size_t n = vterm_screen_get_text(screen_, text, sizeof text - 1, rect);
-    return std::string(text, n);
-  }
-  bool shows(const std::string& text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
+using tav::e2e::TelnetReader;
+using tav::e2e::Terminal;
 
 // One side the test reads: a descriptor and the terminal that shows it.
 struct Watched {
   int fd;
   Terminal* terminal;
   bool telnet = false;  // drop the door's option negotiation before showing
+  TelnetReader telnetReader{};
   bool open = true;
   std::string received{};  // every byte, as it came
 };
-
-std::string withoutTelnet(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) != 0xff) {
-      out += bytes[i];
-    } else if (i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) == 0xff) {
-      out += bytes[++i];
-    } else {
-      i += 2;  // IAC verb option: all the door ever sends
-    }
-  }
-  return out;
-}
 
 // Reads every watched side for up to `slice`, feeding its terminal.
 void pump(std::vector<Watched*> sides, std::chrono::milliseconds slice) {
@@ -106,7 +66,7 @@ void pump(std::vector<Watched*> sides, std::chrono::milliseconds slice) {
     }
     const std::string_view bytes(chunk, static_cast<std::size_t>(n));
     side->received += bytes;
-    side->terminal->feed(side->telnet ? withoutTelnet(bytes) : std::string(bytes));
+    side->terminal->feed(side->telnet ? side->telnetReader.data(bytes) : std::string(bytes));
   }
 }
 

@@ -145,11 +145,12 @@ inline std::string emulatorRow(const Emulator& emulator, int row) {
 
 // ---------------------------------------------------------------------------
 
-/// An 80 x 25 terminal that is not ours, taking UTF-8.
+/// An 80 x 25 terminal that is not ours, taking UTF-8 (or, with `utf8`
+/// false, single bytes as a plain 8-bit terminal does).
 class Terminal {
  public:
-  Terminal() : vt_(vterm_new(25, 80)) {
-    vterm_set_utf8(vt_, 1);
+  explicit Terminal(bool utf8 = true) : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
   }
