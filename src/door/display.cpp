@@ -1,7 +1,6 @@
 // Display files and prompts: one engine (doorDisplay) behind art screens,
 // paged text files and single-key prompts, with pause and stop keys.
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ using detail::state;
 namespace {
 
 constexpr std::size_t kBlock = 12;
-
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A DOS text file: CR LF (or a bare LF) ends a line, ^Z ends the file.
 std::vector<std::string> textLines(std::string content) {
@@ -60,11 +53,11 @@ void pauseDisplay() {
 }
 
 void handleKey(Showing& show) {
-  const std::string key = upperCased(doorGetKey());
+  const std::string key = doorUpperCase(doorGetKey());
   const int m = show.mode;
-  if (key == upperCased(message(12)) && (m == 3 || m == 6 || m == 7)) {
+  if (key == doorUpperCase(message(12)) && (m == 3 || m == 6 || m == 7)) {
     pauseDisplay();
-  } else if (key == upperCased(message(13)) && (m == 3 || m == 6)) {
+  } else if (key == doorUpperCase(message(13)) && (m == 3 || m == 6)) {
     show.stopped = true;
   } else if (m != 6 && m != 7 && key.size() == 1 && show.keySet.find(key) != std::string::npos) {
     show.stopped = true;
@@ -101,9 +94,9 @@ void showBlocks(std::string_view source, Showing& show) {
 bool morePrompt() {
   std::string answer;
   doorPrompt(message(20), message(21) + message(22) + "\r", answer, 0);
-  if (answer != "\r") doorPrint(upperCased(answer));
+  if (answer != "\r") doorPrint(doorUpperCase(answer));
   doorPrint(message(23));
-  return answer != upperCased(message(22));
+  return answer != doorUpperCase(message(22));
 }
 
 void showPaged(std::string_view source, Showing& show) {
@@ -144,7 +137,7 @@ void showFile(std::string_view source, int& mode, Showing& show) {
 }  // namespace
 
 void doorDisplay(std::string_view source, int& mode, std::string& keySet) {
-  keySet = upperCased(keySet);
+  keySet = doorUpperCase(keySet);
   doorTimeCheck(0);
   Showing show{mode, keySet};
   if (mode >= 0 && mode <= 3)

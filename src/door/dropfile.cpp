@@ -64,12 +64,6 @@ class DropLines {
   std::vector<std::string> lines_;
 };
 
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -250,7 +244,7 @@ void readDropFile(std::string_view commandTail) {
     return;
   }
   DoorContext c = emptyContext();
-  c.dropFilePath = upperCase(path);
+  c.dropFilePath = doorUpperCase(path);
   c.dropFileType = -1;
   const std::string notFound =
       "ERROR: " + c.dropFilePath + " not found or BBS type not recognized.";

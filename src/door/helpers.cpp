@@ -36,6 +36,12 @@ std::string doorProperCase(std::string_view text) {
   return out;
 }
 
+std::string doorUpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperAscii(c);
+  return out;
+}
+
 std::string doorNumText(std::int16_t n) { return std::to_string(n); }
 
 std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter) {

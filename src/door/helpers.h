@@ -16,6 +16,9 @@ bool FEXIST(std::string_view name);
 /// that follows an apostrophe, blank, hyphen or full stop.
 std::string doorProperCase(std::string_view text);
 
+/// The text with its ASCII letters upper-cased; other bytes as they are.
+std::string doorUpperCase(std::string_view text);
+
 /// The decimal text of a 16-bit value, no blanks, "-" when negative.
 std::string doorNumText(std::int16_t n);
 

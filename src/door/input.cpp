@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "door/door_state.h"
+#include "door/helpers.h"
 
 namespace tav {
 
@@ -41,11 +41,6 @@ int callerBytesWaiting() {
 }
 
 int inactiveSeconds() { return detail::secondsSince(state().inactivityStart); }
-
-std::string upperCased(std::string key) {
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
 
 // The field is drawn in blanks and the cursor goes back to its start; a plain
 // terminal cannot read ESC [ D, so it gets backspaces.
@@ -147,7 +142,7 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
   for (;;) {
     doorWaitKey();
     std::string key = doorGetKey();
-    if (upper) key = upperCased(key);
+    if (upper) key = doorUpperCase(key);
     if (key[0] == '\r') break;
     editLine(result, key[0], static_cast<std::size_t>(maxLength));
   }

@@ -1,8 +1,7 @@
 #include "ibbs/driver.h"
 
-#include <algorithm>
-#include <cctype>
 
+#include "door/helpers.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
 #include "ibbs/ibbs_config.h"
@@ -158,10 +157,7 @@ std::string commandWord(std::string_view tail) {
   const auto first = tail.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const auto last = tail.find_last_not_of(" \t");
-  std::string word(tail.substr(first, last - first + 1));
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return word;
+  return doorUpperCase(tail.substr(first, last - first + 1));
 }
 
 RunRecord readRunRecord(std::string_view path) {

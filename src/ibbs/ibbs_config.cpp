@@ -1,24 +1,13 @@
 #include "ibbs/ibbs_config.h"
 
-#include <algorithm>
-#include <cctype>
 
+#include "door/helpers.h"
 #include "ibbs/run_context.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
 
 namespace tav {
-
-namespace {
-
-std::string upperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-}  // namespace
 
 InterBbsConfig readInterBbsConfig(std::string_view path) {
   RecordReader reader = RecordReader::fromFile(path);
@@ -28,7 +17,7 @@ InterBbsConfig readInterBbsConfig(std::string_view path) {
                              &config.inboundDirectory, &config.location, &config.killFileSent}) {
     *field = reader.readText();
   }
-  config.killFileSent = upperCase(config.killFileSent);
+  config.killFileSent = doorUpperCase(config.killFileSent);
   return config;
 }
 

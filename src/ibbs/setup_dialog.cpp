@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "door/helpers.h"
@@ -15,12 +13,6 @@
 namespace tav {
 
 namespace {
-
-std::string upperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 void askIdentity(Console& console, InterBbsConfig& config) {
   config.gameId = askField(console, "Your Game ID ( ex. TAVREL002  Get From Hub )...> ");
@@ -51,7 +43,7 @@ void askMailer(Console& console, InterBbsConfig& config) {
   const std::string kfs =
       askField(console, "If unsure, choose Y, but read the INTERBBS.DOC!.....(Y/n) ");
   config.killFileSent = kfs == "n" || kfs == "N" ? "N" : "Y";
-  config.location = doorProperCase(city) + " " + upperCase(state);
+  config.location = doorProperCase(city) + " " + doorUpperCase(state);
 }
 
 bool confirmed(Console& console) {

@@ -36,6 +36,12 @@ TEST(HelpersTest, ProperCase) {
   }
 }
 
+TEST(HelpersTest, UpperCaseTouchesOnlyAsciiLetters) {
+  // Key texts with a NUL and CP437 bytes above 127 must come through as they are.
+  EXPECT_EQ(doorUpperCase(std::string("setup \0h\x84z-9", 10)), std::string("SETUP \0H\x84Z-9", 10));
+  EXPECT_EQ(doorUpperCase(""), "");
+}
+
 TEST(HelpersTest, NumText) {
   EXPECT_EQ(doorNumText(0), "0");
   EXPECT_EQ(doorNumText(45), "45");
