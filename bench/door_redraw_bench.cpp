@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "door/line/fd_line.h"
 #include "game/aircraft.h"

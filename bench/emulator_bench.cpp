@@ -19,7 +19,7 @@ extern "C" {
 }
 #endif
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace {
 

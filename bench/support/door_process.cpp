@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "door/real_platform.h"
 #include "game/game_startup.h"

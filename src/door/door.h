@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/context.h"
-#include "door/emulator.h"
+#include "door/dropfile/context.h"
+#include "door/screen/emulator.h"
 #include "door/line/line.h"
-#include "door/sysop_terminal.h"
+#include "door/terminal/sysop_terminal.h"
 #include "platform/clock.h"
 
 namespace tav {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace tav::detail {
 

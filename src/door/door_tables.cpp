@@ -1,6 +1,6 @@
 #include <string>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/helpers.h"
 
 namespace tav {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "door/line/line.h"
-#include "door/terminal_sysop.h"
+#include "door/terminal/terminal_sysop.h"
 
 namespace tav {
 

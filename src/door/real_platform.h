@@ -2,7 +2,7 @@
 // The platform of a real call: the wall clock, the caller's line and, where
 // the door was started from one, the sysop's terminal.
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 
 namespace tav {

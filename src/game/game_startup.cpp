@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "door/helpers.h"
 #include "game/play_game.h"

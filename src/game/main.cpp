@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "door/helpers.h"
 #include "door/real_platform.h"

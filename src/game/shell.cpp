@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "door/helpers.h"
 #include "game/game_config.h"

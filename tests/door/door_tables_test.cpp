@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 
 namespace tav {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "support/temp_dir.h"
 
 namespace tav {

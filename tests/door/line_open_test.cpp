@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/line/line.h"
 #include "door/real_platform.h"
 #include "line_fds.h"

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 #include "support/temp_dir.h"
 
 namespace tav::e2e {

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes, any window, AVATAR on or off; the cursor stays
 // in the window. clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -Isrc
-//   tests/fuzz/emulator_fuzzer.cpp src/door/emulator*.cpp src/door/screen.cpp
+//   tests/fuzz/emulator_fuzzer.cpp src/door/screen/emulator*.cpp src/door/screen/screen.cpp
 #include <cstdlib>
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

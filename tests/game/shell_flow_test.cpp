@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
 #include "game/game_config.h"
 #include "game/game_startup.h"

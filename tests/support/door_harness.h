@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/door.h"
-#include "door/screen.h"
+#include "door/screen/screen.h"
 #include "platform/clock.h"
 #include "support/scripted_line.h"
 #include "support/scripted_sysop.h"

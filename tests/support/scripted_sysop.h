@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "door/sysop_terminal.h"
+#include "door/terminal/sysop_terminal.h"
 #include "support/script_time.h"
 
 namespace tav::testing {

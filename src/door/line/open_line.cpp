@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/line/line.h"
 #include "door/line/line_signals.h"
 #include "door/line/transports.h"

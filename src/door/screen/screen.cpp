@@ -1,7 +1,7 @@
 // Cell-level operations on the local screen: what the video BIOS did for the
 // original (scroll and clear a window) done on the cell array.
 
-#include "door/screen.h"
+#include "door/screen/screen.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// The emulator against scripts in tests/door/emulator/*.test. A script line:
+// The emulator against scripts in tests/door/screen/scripts/*.test. A script line:
 //   !name                  starts a case: window of 23 rows, AVATAR codes on
 //   RESET rows on|off      resets with another window or AVATAR setting
 //   MARK                   fills the rows below the window with a marker
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace tav {
 namespace {
@@ -175,7 +175,7 @@ class ScriptRunner {
 
 std::vector<std::string> scriptFiles() {
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(TAV_SOURCE_DIR "/tests/door/emulator"))
+  for (const auto& entry : std::filesystem::directory_iterator(TAV_SOURCE_DIR "/tests/door/screen/scripts"))
     if (entry.path().extension() == ".test") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;

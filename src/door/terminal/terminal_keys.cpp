@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "door/emulator.h"
-#include "door/terminal_sysop.h"
+#include "door/screen/emulator.h"
+#include "door/terminal/terminal_sysop.h"
 
 namespace tav {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/context.h"
+#include "door/dropfile/context.h"
 #include "door/helpers.h"
 #include "platform/failure.h"
 #include "platform/files.h"

@@ -2,7 +2,7 @@
 // characters, the cursor and the window. Sequences are in emulator_csi.cpp,
 // AVATAR codes in emulator_avatar.cpp.
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 #include <algorithm>
 

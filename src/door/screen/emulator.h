@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/screen.h"
+#include "door/screen/screen.h"
 
 namespace tav {
 

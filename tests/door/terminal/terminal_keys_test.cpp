@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/emulator.h"
-#include "door/terminal_sysop.h"
-#include "line_fds.h"
+#include "door/screen/emulator.h"
+#include "door/terminal/terminal_sysop.h"
+#include "door/line_fds.h"
 #include "support/temp_dir.h"
 
 namespace tav {

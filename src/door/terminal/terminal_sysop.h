@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/screen.h"
-#include "door/sysop_terminal.h"
+#include "door/screen/screen.h"
+#include "door/terminal/sysop_terminal.h"
 
 namespace tav {
 

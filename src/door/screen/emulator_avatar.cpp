@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace tav {
 

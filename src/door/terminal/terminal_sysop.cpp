@@ -2,7 +2,7 @@
 // alternate screen; whatever ends the door (a return to the board, exit, or
 // a fatal signal) puts it back as it was found.
 
-#include "door/terminal_sysop.h"
+#include "door/terminal/terminal_sysop.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace tav {
 

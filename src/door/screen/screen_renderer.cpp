@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 namespace tav {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "door/screen.h"
+#include "door/screen/screen.h"
 
 namespace tav {
 

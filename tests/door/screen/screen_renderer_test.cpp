@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "door/emulator.h"
+#include "door/screen/emulator.h"
 
 #if __has_include(<vterm.h>)
 #include <dlfcn.h>
