@@ -21,9 +21,10 @@ play:
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs
 	scripts/play.sh $(BUILD)
 
-# Installs what the tests need when it is missing, builds, runs every test.
+# Installs what the tests need when it is missing (and says so), builds,
+# runs every test.
 test:
-	scripts/install-test-deps.sh
+	scripts/install-test-deps.sh $(BUILD)
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -33,6 +34,7 @@ test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
 bench:
+	scripts/install-test-deps.sh --bench $(BENCH)
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=ON -DTAV_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BENCH) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH)

@@ -1,27 +1,106 @@
 #!/bin/sh
-# Installs what the tests need beyond the compiler, CMake and GoogleTest,
-# when it is missing: libvterm (renders what a caller's terminal shows) and
-# the FidoNet tosser and mailer the league tests carry mail through.
+# Gets what the tests need beyond a compiler, make, CMake and git, and says
+# what it does:
+#   * installs with apt-get, only when missing: pkg-config, GoogleTest
+#     (libgtest-dev), libvterm (the caller's terminal in the end-to-end tests)
+#     and, with --bench only, Google Benchmark;
+#   * unpacks the FidoNet tosser and mailer the league tests carry mail through
+#     (Debian's crashmail and binkd) into <build>/tools, without installing
+#     them: no system user, no service, nothing started. Only the shared
+#     libraries they link against are installed, when missing.
+# Usage: scripts/install-test-deps.sh [--bench] [build directory]
 set -e
-missing=""
-pkg-config --exists vterm 2>/dev/null || missing="$missing libvterm-dev"
-command -v pkg-config >/dev/null 2>&1 || missing="$missing pkg-config"
-command -v crashmail >/dev/null 2>&1 || missing="$missing crashmail"
-command -v binkd >/dev/null 2>&1 || missing="$missing binkd"
-[ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
-[ -z "$missing" ] && exit 0
+bench=no
+if [ "$1" = "--bench" ]; then bench=yes; shift; fi
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build}
+case $build in /*) ;; *) build="$repo/$build" ;; esac
+tools="$build/tools"
 
-echo "installing:$missing"
+say() { echo "install-test-deps: $*"; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=""
 elif command -v sudo >/dev/null 2>&1; then
   SUDO="sudo"
 else
-  echo "need root (or sudo) to install:$missing" >&2
-  exit 1
+  SUDO="none"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get install -y --no-install-recommends $missing || {
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends $missing
+
+updated=no
+update_once() {
+  [ $updated = yes ] && return 0
+  say "apt-get update (the package lists)"
+  $SUDO apt-get update -qq
+  updated=yes
 }
+
+# apt-get install of the packages named, each with the reason it is needed.
+apt_install() {
+  [ -z "$1" ] && return 0
+  if [ "$SUDO" = "none" ]; then
+    echo "install-test-deps: need root (or sudo) to install:$1" >&2
+    exit 1
+  fi
+  say "installing with apt-get:$1"
+  # shellcheck disable=SC2086
+  $SUDO apt-get install -y -q --no-install-recommends $1 || {
+    update_once
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -q --no-install-recommends $1
+  }
+}
+
+missing=""
+want() {
+  if ! installed "$1"; then
+    say "needs $1: $2"
+    missing="$missing $1"
+  fi
+}
+want pkg-config "finds libvterm"
+[ -f /usr/include/gtest/gtest.h ] || want libgtest-dev "GoogleTest, every test is written with it"
+want libvterm-dev "renders what a caller's terminal shows in the end-to-end tests"
+[ $bench = yes ] && want libbenchmark-dev "Google Benchmark, for make bench only"
+
+# The tosser and the mailer: their packages are downloaded and unpacked, not
+# installed. binkd's package would add a system user and start a daemon on
+# the binkp port; the tests start their own copy on loopback and stop it.
+fetch_tools=no
+for tool in bin/crashmail sbin/binkd; do
+  [ -x "$tools/root/usr/$tool" ] || fetch_tools=yes
+done
+if [ $fetch_tools = yes ]; then
+  # The libraries they link against (binkd: libperl) are plain libraries.
+  for package in crashmail binkd; do
+    candidate=$(apt-cache policy "$package" 2>/dev/null | sed -n 's/^ *Candidate: //p')
+    if [ -z "$candidate" ] || [ "$candidate" = "(none)" ]; then update_once; fi
+    for library in $(apt-cache depends --important "$package" | sed -n 's/^ *Depends: \(lib[^ <]*\)$/\1/p'); do
+      case " $missing " in *" $library "*) continue ;; esac
+      installed "$library" || { say "needs $library: $package links against it"; missing="$missing $library"; }
+    done
+  done
+fi
+
+apt_install "$missing"
+
+if [ $fetch_tools = yes ]; then
+  say "unpacking crashmail and binkd into $tools (not installed: no user, no service)"
+  rm -rf "$tools/debs" "$tools/root"
+  mkdir -p "$tools/debs" "$tools/root"
+  # apt's download sandbox user may not write into a build directory.
+  chmod 777 "$tools/debs" 2>/dev/null || true
+  (cd "$tools/debs" && apt-get download -q crashmail binkd) || {
+    update_once
+    (cd "$tools/debs" && apt-get download -q crashmail binkd)
+  }
+  for deb in "$tools/debs"/*.deb; do
+    dpkg-deb -x "$deb" "$tools/root"
+  done
+  for tool in bin/crashmail sbin/binkd; do
+    [ -x "$tools/root/usr/$tool" ] || { echo "install-test-deps: no $tool in the package" >&2; exit 1; }
+  done
+fi
+say "ready (tosser and mailer: $tools/root/usr/bin/crashmail, $tools/root/usr/sbin/binkd)"

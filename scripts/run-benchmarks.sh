@@ -13,7 +13,7 @@ have_deps() {
 }
 
 if ! have_deps; then
-  "$root/scripts/install-test-deps.sh"
+  "$root/scripts/install-test-deps.sh" --bench "$build"
   cmake -S "$root" -B "$build" >/dev/null
   targets=""
   for source in "$root"/bench/*_bench.cpp; do

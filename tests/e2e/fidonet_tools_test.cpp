@@ -18,6 +18,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/fidonet_tools.h"
 #include "support/league_board.h"
 
 extern char** environ;
@@ -27,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTosser = "/usr/bin/crashmail";
-constexpr const char* kMailer = "/usr/sbin/binkd";
+const std::string kTosser = fidonetTool("crashmail");
+const std::string kMailer = fidonetTool("binkd");
 
 // A port on loopback that nothing listens on now.
 int freePort() {
@@ -149,13 +150,13 @@ class Answering {
   Answering(const FidoBoard& board, int port) {
     const std::string config = board.board.dir() + "binkd.cfg";
     const std::string output = board.board.dir() + "log/answer.txt";
-    const char* argv[] = {kMailer, "-s", "-q", config.c_str(), nullptr};
+    const char* argv[] = {kMailer.c_str(), "-s", "-q", config.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, kMailer, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+    if (posix_spawn(&pid_, kMailer.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     // Waits for the listening socket, not for a time: bounded so a broken
@@ -182,7 +183,7 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
-  if (!fs::exists(kTosser) || !fs::exists(kMailer))
+  if (kTosser.empty() || kMailer.empty())
     GTEST_SKIP() << "crashmail or binkd is not installed";
   TempRoot root;
   const int hubPort = freePort();

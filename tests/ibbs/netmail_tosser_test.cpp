@@ -11,6 +11,7 @@
 
 #include "driver_test_board.h"
 #include "ibbs/netmail.h"
+#include "support/fidonet_tools.h"
 
 namespace tav {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestBoard;
 
-constexpr const char* kTosser = "/usr/bin/crashmail";
+const std::string kTosser = testing::fidonetTool("crashmail");
 
 std::string prefs(const std::string& root) {
   std::string text;
@@ -37,7 +38,7 @@ std::string prefs(const std::string& root) {
 }
 
 TEST(NetmailTosser, ExportsEachMessageByItsPacketStatus) {
-  if (!fs::exists(kTosser)) GTEST_SKIP() << "crashmail is not installed";
+  if (kTosser.empty()) GTEST_SKIP() << "crashmail is not installed";
   TestBoard board;
   for (const char* dir : {"net", "bad", "in", "out", "tmp", "pkt"})
     fs::create_directory(board.dir() + dir);
