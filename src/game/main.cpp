@@ -1,20 +1,36 @@
 // tavrel: the door game. The board starts it with the drop file's path (no
 // argument: local play at this terminal).
 
+#include <iostream>
 #include <string>
+#include <vector>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/helpers.h"
 #include "door/real_platform.h"
+#include "game/command_line.h"
 #include "game/game_startup.h"
 
 int main(int argc, char** argv) {
   tav::doorSetProgramPath(argv[0]);
-  std::string commandTail;
-  for (int i = 1; i < argc; ++i) commandTail += (i > 1 ? " " : "") + std::string(argv[i]);
+  const tav::GameCommandLine line =
+      tav::readGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case tav::GameCommandLine::Action::kHelp:
+      std::cout << tav::gameHelpText();
+      return 0;
+    case tav::GameCommandLine::Action::kVersion:
+      std::cout << tav::gameVersionText();
+      return 0;
+    case tav::GameCommandLine::Action::kError:
+      std::cerr << line.error << '\n';
+      return 2;
+    case tav::GameCommandLine::Action::kPlay:
+      break;
+  }
   try {
-    tav::readDropFile(commandTail);
+    tav::readDropFile(line.dropFileTail);
   } catch (const tav::DropFileFailure& failure) {
     tav::reportBeforeDoor(failure.what());
     return 1;

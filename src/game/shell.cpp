@@ -10,6 +10,7 @@
 #include "game/league_features.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
+#include "tav_version.h"
 
 namespace tav {
 namespace {
@@ -17,8 +18,12 @@ namespace {
 constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr int kNameLength = 17;
 constexpr int kNoticePause = 36;  // ticks, about two seconds
-const std::string kStatusBanner =
-    " Tavrel 2.1           [F1]=Exit  [F2]=Hang Up  [F10]=Chat             ";
+// The name and release fill the first 22 columns, whatever the release's length.
+const std::string kStatusBanner = [] {
+  std::string name = " Tavrel " TAV_VERSION;
+  name.resize(22, ' ');
+  return name + "[F1]=Exit  [F2]=Hang Up  [F10]=Chat             ";
+}();
 const std::string kPressAnyKey = "Press any key to continue";
 
 // After an action: with a new caller lookup, or the title alone.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ibbs/console.h"
+#include "tav_version.h"
 
 namespace tav {
 
@@ -15,12 +16,12 @@ void showTitle(Console& console, std::string_view title, std::string_view name) 
 }
 
 void showOutboundBanner(Console& console) {
-  showTitle(console, std::string(25, ' ') + "TAVREL InterBBS Utility v2.0",
+  showTitle(console, std::string(25, ' ') + "TAVREL InterBBS Utility v" TAV_VERSION,
             std::string(36, ' ') + "OUTBOUND");
 }
 
 void showInboundBanner(Console& console) {
-  showTitle(console, std::string(25, ' ') + "Tavrel InterBBS Utility v2.0",
+  showTitle(console, std::string(25, ' ') + "Tavrel InterBBS Utility v" TAV_VERSION,
             std::string(35, ' ') + "INBOUND");
   console.printLine(" ");
 }

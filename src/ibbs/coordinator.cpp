@@ -16,12 +16,12 @@ namespace {
 void distributeScores(RunContext& run) {
   if (!isHub(run)) return;
   const std::string list = run.path(kLeagueScoreList);
-  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForDistribution)) {
+  for (const Downlink& downlink : downlinksAt(run, 29)) {
     run.downlinkCode = downlink.code;
-    run.locationCode = LocationCode::kReadLeagueList;
+    run.locationCode = 30;
     run.accessedFile = list;
     const std::string bytes = readFile(list);
-    run.locationCode = LocationCode::kWriteLeagueScoreFile;
+    run.locationCode = 31;
     // Written anew whatever the Kill-File-Sent flag: a file of this name left
     // from 99 runs ago would otherwise show every player twice downstream.
     const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
@@ -34,15 +34,15 @@ void distributeScores(RunContext& run) {
 std::vector<HallOfFameEntry> readMaster(RunContext& run) {
   const std::string master = run.path(kHallOfFameMaster);
   if (!fileExists(master)) return {};
-  run.locationCode = LocationCode::kReadHallOfFameMaster;
+  run.locationCode = 38;
   return parseHallOfFame(readFile(master));
 }
 
 void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
   if (!isHub(run)) return;
-  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForHallOfFame)) {
+  for (const Downlink& downlink : downlinksAt(run, 41)) {
     run.downlinkCode = downlink.code;
-    run.locationCode = LocationCode::kWriteHallOfFameFile;
+    run.locationCode = 43;
     const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
     replaceFile(target, masterBytes);
     mailDownlink(run, downlink, "Tavrel HOF", target);
@@ -50,7 +50,7 @@ void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
 }
 
 void updateHallOfFame(RunContext& run) {
-  run.locationCode = LocationCode::kReadCandidates;
+  run.locationCode = 37;
   const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile)));
   const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
                               best.score, best.bbsName, best.location};
@@ -58,9 +58,9 @@ void updateHallOfFame(RunContext& run) {
   for (const HallOfFameEntry& older : readMaster(run)) bytes += hallOfFameEntryText(older);
   // The master is replaced in one step (the work file and its rename are
   // what replaceFile does), so a failure never leaves it half written.
-  run.locationCode = LocationCode::kWriteHallOfFameMaster;
+  run.locationCode = 40;
   replaceFile(ibbsPath(run, "sibbshof.DAT"), bytes);
-  run.locationCode = LocationCode::kCopyHallOfFameMaster;
+  run.locationCode = 42;
   sendHallOfFame(run, bytes);
   deleteFile(run.candidateFile);
 }
@@ -69,12 +69,12 @@ void updateHallOfFame(RunContext& run) {
 
 bool rankLeague(RunContext& run) {
   if (!fileExists(run.outboundScoreFile)) return false;
-  run.locationCode = LocationCode::kMeasureLeagueScores;
+  run.locationCode = 26;
   if (fileLength(run.outboundScoreFile) == 0) {
     deleteFile(run.outboundScoreFile);
     return false;
   }
-  run.locationCode = LocationCode::kRankLeague;
+  run.locationCode = 27;
   const std::string bytes = readFile(run.outboundScoreFile);
   const std::vector<std::string_view> lines = recordLines(bytes);
   if (lines.empty()) throw Failure(kInputPastEnd, run.outboundScoreFile + ": no first line");
@@ -90,7 +90,7 @@ bool rankLeague(RunContext& run) {
     list += lines[i + 1];
     list += "\r\n";
   }
-  run.locationCode = LocationCode::kWriteLeagueList;
+  run.locationCode = 28;
   replaceFile(ibbsPath(run, "RAVAVAZ.dat"), list);
   return true;
 }

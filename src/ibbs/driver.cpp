@@ -4,12 +4,12 @@
 #include "door/helpers.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
-#include "ibbs/exchange_records.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/run_context.h"
 #include "ibbs/setup_commands.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
+#include "tav_version.h"
 
 namespace tav {
 
@@ -25,7 +25,7 @@ struct UsageLine {
 
 constexpr UsageLine kUsage[] = {
     {kYellow, 0, ""},
-    {kYellow, 26, "Tavrel InterBBS Utility v2.0"},
+    {kYellow, 26, "Tavrel InterBBS Utility v" TAV_VERSION},
     {kRed, 0, nullptr},  // the maker's line
     {kLightBlue, 9, "You must include a command line parameter to run TAVIBBS."},
     {kLightBlue, 7, "Following is the list of valid commands and their description"},
@@ -55,13 +55,13 @@ void sayMissing(RunContext& run, std::string_view message) {
 
 // Start-up steps 5 to 7; false when a configuration file is missing.
 bool readConfiguration(RunContext& run) {
-  run.locationCode = LocationCode::kReadIbbsConfig;
+  run.locationCode = 1;
   if (!fileExists(run.ibbsConfigFile)) {
     sayMissing(run, "No InterBBS Configuration File Found. Run TAVIBBS SETUP.");
     return false;
   }
   run.config = readInterBbsConfig(run.ibbsConfigFile);
-  run.locationCode = LocationCode::kReadGameConfig;
+  run.locationCode = 2;
   if (!fileExists(run.gameConfigFile)) {
     sayMissing(run, "No Game Configuration File Found. ");
     return false;
@@ -97,7 +97,7 @@ void advanceRunSequence(RunContext& run) {
 void deletePreviousCoordinatorFile(RunContext& run) {
   if (!isCoordinator(run)) return;
   const int previous = run.runSequence == 1 ? kMaxSequence : run.runSequence - 1;
-  deleteFileIfExists(run.path(outboundScoreName(previous, "001")));
+  deleteFileIfExists(run.path("TAVREL" + std::to_string(previous) + ".001"));
 }
 
 // The once-per-day gate of a board whose mailer does not kill sent files;
@@ -144,15 +144,6 @@ std::int16_t wordAt(const std::string& bytes, std::size_t offset) {
 }
 
 }  // namespace
-
-std::string commandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
 
 std::string commandWord(std::string_view tail) {
   const auto first = tail.find_first_not_of(" \t");

@@ -19,9 +19,6 @@ struct ExchangeCommands {
   void (*inbound)(RunContext&) = runInbound;
 };
 
-/// The command tail: the arguments after the program name joined by blanks.
-std::string commandTail(int argc, char** argv);
-
 /// The command word: the tail upper-cased, surrounding blanks removed.
 std::string commandWord(std::string_view tail);
 

@@ -88,7 +88,7 @@ std::uintmax_t fileLength(std::string_view path) {
   return length;
 }
 
-std::vector<Downlink> downlinksAt(RunContext& run, LocationCode locationCode) {
+std::vector<Downlink> downlinksAt(RunContext& run, int locationCode) {
   run.locationCode = locationCode;
   return readDownlinks(run.hubConfigFile);
 }

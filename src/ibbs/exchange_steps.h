@@ -9,7 +9,6 @@
 
 #include "ibbs/exchange_records.h"
 #include "ibbs/ibbs_config.h"
-#include "ibbs/location_code.h"
 
 namespace tav {
 
@@ -34,7 +33,7 @@ std::vector<std::string> numberedReceived(const RunContext& run, std::string_vie
 std::uintmax_t fileLength(std::string_view path);
 /// The downlink table, read after setting the location code; the caller makes
 /// each record's code the current downlink code as it walks them.
-std::vector<Downlink> downlinksAt(RunContext& run, LocationCode locationCode);
+std::vector<Downlink> downlinksAt(RunContext& run, int locationCode);
 /// Writes a file-attach message to a downlink with its own packet status.
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile);

@@ -17,10 +17,10 @@ void forwardScores(RunContext& run, const Downlink& downlink, const std::string&
     return;
   }
   const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
-  run.locationCode = LocationCode::kForwardReadLeagueList;
+  run.locationCode = 59;
   run.accessedFile = list;
   const std::string bytes = readFile(list);
-  run.locationCode = LocationCode::kForwardWriteLeagueScores;
+  run.locationCode = 60;
   // Written anew whatever the Kill-File-Sent flag (see the coordinator).
   replaceFile(target, bytes);
   run.accessedFile.clear();
@@ -30,9 +30,9 @@ void forwardScores(RunContext& run, const Downlink& downlink, const std::string&
 void forwardHallOfFame(RunContext& run, const Downlink& downlink, const std::string& copy) {
   const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
   if (fileExists(copy)) {
-    run.locationCode = LocationCode::kForwardReadHallOfFame;
+    run.locationCode = 61;
     const std::string bytes = readFile(copy);
-    run.locationCode = LocationCode::kForwardWriteHallOfFame;
+    run.locationCode = 62;
     replaceFile(target, bytes);
   }
   if (fileExists(target)) mailDownlink(run, downlink, "Tavrel HOF File", target);
@@ -48,7 +48,7 @@ void runRegionalHub(RunContext& run) {
     return;
   }
   const std::string copy = run.path(kHallOfFameMaster);
-  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForForwarding)) {
+  for (const Downlink& downlink : downlinksAt(run, 56)) {
     run.downlinkCode = downlink.code;
     forwardScores(run, downlink, list);
     forwardHallOfFame(run, downlink, copy);

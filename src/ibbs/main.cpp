@@ -2,8 +2,11 @@
 // script with one command word.
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "door/helpers.h"
+#include "ibbs/command_line.h"
 #include "ibbs/console.h"
 #include "ibbs/driver.h"
 #include "ibbs/error_reporter.h"
@@ -12,11 +15,26 @@
 
 int main(int argc, char** argv) {
   tav::doorSetProgramPath(argv[0]);
+  const tav::IbbsCommandLine line =
+      tav::readIbbsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case tav::IbbsCommandLine::Action::kHelp:
+      std::cout << tav::ibbsHelpText();
+      return 0;
+    case tav::IbbsCommandLine::Action::kVersion:
+      std::cout << tav::ibbsVersionText();
+      return 0;
+    case tav::IbbsCommandLine::Action::kError:
+      std::cerr << line.error << '\n';
+      return 2;
+    case tav::IbbsCommandLine::Action::kRun:
+      break;
+  }
   tav::RealClock clock;
   tav::Console console(std::cout, std::cin, clock, tav::isTerminal(1));
   tav::RunContext run(clock, console, tav::doorProgramDir());
   const int status = tav::runReported(
-      run, [&] { tav::runDriver(run, tav::commandTail(argc, argv), tav::ExchangeCommands{}); });
+      run, [&] { tav::runDriver(run, line.commandTail, tav::ExchangeCommands{}); });
   console.resetColour();
   std::cout.flush();
   return status;

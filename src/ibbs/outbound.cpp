@@ -25,7 +25,7 @@ std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecor
 
 // Last month's winner from lasthigh.net as this board's candidate.
 ScoreRecord lastMonthCandidate(RunContext& run) {
-  run.locationCode = LocationCode::kReadLastHigh;
+  run.locationCode = 11;
   const std::vector<GameScoreRecord> records = readGameScores(run.lastHighFile);
   if (records.empty()) return {"", 0, run.bbsName, run.config.location};
   return {records.front().fifth, records.front().third, run.bbsName, run.config.location};
@@ -45,9 +45,9 @@ void writeOwnScores(RunContext& run) {
   // twice and put its first line among the records.
   deleteFileIfExists(run.outboundScoreFile);
   if (!fileExists(run.scoreFile)) return;
-  run.locationCode = LocationCode::kReadOwnScores;
+  run.locationCode = 8;
   const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
-  run.locationCode = LocationCode::kWriteOwnScores;
+  run.locationCode = 9;
   const std::string text = ownScoreText(run, records);
   if (!text.empty()) replaceFile(run.outboundScoreFile, turnsLineText(run.turnsPerDay) + text);
 }
@@ -59,14 +59,14 @@ void startNewMonth(RunContext& run) {
   std::optional<ScoreRecord> candidate;
   if (run.dayOfMonth() < 3) candidate = lastMonthCandidate(run);
   if (isHub(run)) {
-    for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForNewMonth)) {
+    for (const Downlink& downlink : downlinksAt(run, 10)) {
       run.downlinkCode = downlink.code;
       deleteFileIfExists(run.path(storedCopyName(downlink.code)));
     }
   }
   deleteFileIfExists(run.candidateFile);
   if (candidate) {
-    run.locationCode = LocationCode::kWriteCandidate;
+    run.locationCode = 12;
     replaceFile(run.candidateFile, scoreRecordText(*candidate));
   }
   deleteFileIfExists(run.lastHighFile);
@@ -74,14 +74,14 @@ void startNewMonth(RunContext& run) {
 
 void mergeDownlinkCandidates(RunContext& run) {
   if (!isHub(run)) return;
-  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForCandidates)) {
+  for (const Downlink& downlink : downlinksAt(run, 13)) {
     run.downlinkCode = downlink.code;
     const std::string received = incomingPath(run, candidateName(downlink.code));
     if (!fileExists(received)) continue;
     if (run.dayOfMonth() < 4) {
-      run.locationCode = LocationCode::kReadDownlinkCandidates;
+      run.locationCode = 14;
       const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received));
-      run.locationCode = LocationCode::kAppendCandidates;
+      run.locationCode = 15;
       if (!records.empty()) appendFile(run.candidateFile, candidateText(records));
     }
     deleteFile(received);

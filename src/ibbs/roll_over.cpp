@@ -54,24 +54,24 @@ std::vector<GameScoreRecord> readGameScores(std::string_view path) {
 }
 
 void rollOver(RunContext& run) {
-  run.locationCode = LocationCode::kReadScoreHeaders;
+  run.locationCode = 3;
   const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
   if (records.size() < 2) throw Failure(kInputPastEnd, run.scoreFile + ": no header records");
   Holder allTime{records[1].third, records[1].fifth};
   if (allTime.pay < records[0].third) allTime = {records[0].third, records[0].fifth};
 
-  run.locationCode = LocationCode::kScanScores;
+  run.locationCode = 4;
   Holder month;
   for (const GameScoreRecord& record : records) {
     if (month.pay < record.second) month = {record.second, record.first};
     if (allTime.pay < record.second) allTime = {record.second, record.first};
   }
 
-  run.locationCode = LocationCode::kWriteLastHigh;
+  run.locationCode = 5;
   replaceFile(run.lastHighFile, headerRecord("Last Month", month));
-  run.locationCode = LocationCode::kRewriteScoreFile;
+  run.locationCode = 6;
   replaceFile(run.scoreFile, headerRecord("Last Month", month) + headerRecord("All Time", allTime));
-  run.locationCode = LocationCode::kWriteLastRunDate;
+  run.locationCode = 7;
   replaceFile(run.lastRunFile, RecordWriter().text(run.clock.dateText()).endRecord().bytes());
 }
 

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "ibbs/ibbs_config.h"
-#include "ibbs/location_code.h"
 #include "ibbs/network_address.h"
 
 namespace tav {
@@ -36,7 +35,7 @@ struct RunContext {
   NetworkAddress hubAddress;
   int runSequence = 0;  // 1..99, from lstibbs.dat
 
-  LocationCode locationCode = LocationCode::kBeforeFirstStep;
+  int locationCode = 0;      // set before each guarded file step
   std::string downlinkCode;  // the downlink record read last; empty until then
   std::string accessedFile;  // the league score list while it is copied
 

@@ -9,6 +9,7 @@
 #include "ibbs/setup_commands.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "tav_version.h"
 
 namespace tav {
 
@@ -65,7 +66,7 @@ void writeConfig(RunContext& run, const InterBbsConfig& config) {
 
 void runSetup(RunContext& run) {
   Console& console = run.console;
-  showTitle(console, std::string(26, ' ') + "TAVREL InterBBS Utility v2.0",
+  showTitle(console, std::string(26, ' ') + "TAVREL InterBBS Utility v" TAV_VERSION,
             std::string(33, ' ') + "InterBBS Set-UP");
   console.printLine(kLightBlue, " ");
   InterBbsConfig config;

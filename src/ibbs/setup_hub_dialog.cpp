@@ -9,13 +9,14 @@
 #include "ibbs/run_context.h"
 #include "ibbs/setup_commands.h"
 #include "platform/files.h"
+#include "tav_version.h"
 
 namespace tav {
 
 namespace {
 
 void showMenu(Console& console) {
-  showTitle(console, std::string(26, ' ') + "TAVREL InterBBS Utility v2.0",
+  showTitle(console, std::string(26, ' ') + "TAVREL InterBBS Utility v" TAV_VERSION,
             std::string(31, ' ') + "InterBBS HUB Set-UP");
   console.printLine(kGrey, "");
   console.printLine(std::string(21, ' ') + "(V)iew List of Systems Hubbing From You");

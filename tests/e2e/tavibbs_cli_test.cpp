@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "tav_version.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(TavibbsCli, ColoursOnATerminal) {
     int colour;
     const char* why;
   } cases[] = {
-      {1, std::string(26, ' ') + "Tavrel InterBBS Utility v2.0", 11, "yellow title"},
+      {1, std::string(26, ' ') + "Tavrel InterBBS Utility v" TAV_VERSION, 11, "yellow title"},
       {3, std::string(9, ' ') + "You must include a command line parameter to run TAVIBBS.", 12,
        "light blue"},
       {6, "BOTH        Runs OUTBOUND and then INBOUND. This is the recommended", 7, "grey"},

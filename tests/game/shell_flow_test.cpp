@@ -15,6 +15,7 @@
 #include "game/shell.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
+#include "tav_version.h"
 
 namespace tav {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ShellFlow, LocalPlayAsksForTheNameInProperCase) {
     EXPECT_FALSE(h.runUntilReturn([] { shellStartUp(); }));
     EXPECT_EQ(shellState().playerName, c.name);
     EXPECT_EQ(doorMessage(30), std::string(c.name) + " of Here");
-    EXPECT_EQ(doorMessage(24).substr(0, 22), " Tavrel 2.1           ");
+    EXPECT_EQ(doorMessage(24).substr(0, 22), std::string(" Tavrel " TAV_VERSION "           ").substr(0, 22));
     EXPECT_EQ(doorMessage(24).substr(doorMessage(24).size() - 6), " (DOS)");
   }
 }
@@ -341,7 +342,7 @@ TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
     const auto& dtr = h.line().dtrCalls();
     EXPECT_EQ(std::find(dtr.begin(), dtr.end(), false) != dtr.end(), c.hangsUp);
     EXPECT_EQ(doorOption(16), 1);  // the built-in chat stays barred
-    EXPECT_EQ(doorMessage(24).substr(0, 11), " Tavrel 2.1");
+    EXPECT_EQ(doorMessage(24).substr(0, 11), " Tavrel " TAV_VERSION);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ibbs/console.h"
 #include "ibbs/error_reporter.h"
 #include "ibbs/run_context.h"
+#include "tav_version.h"
 
 namespace tav {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(Driver, UsageScreenHasNoEscapesInPlainMode) {
   run("");
   const std::string out = board.out.str();
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  EXPECT_NE(out.find("\n" + std::string(26, ' ') + "Tavrel InterBBS Utility v2.0\n"),
+  EXPECT_NE(out.find("\n" + std::string(26, ' ') + "Tavrel InterBBS Utility v" TAV_VERSION "\n"),
             std::string::npos);
   EXPECT_NE(out.find("\n            hub and creates the message headers. \n"), std::string::npos);
 }

@@ -1,0 +1,105 @@
+#include "game/command_line.h"
+
+#include <string_view>
+
+#include "tav_version.h"
+
+namespace tav {
+namespace {
+
+using Action = GameCommandLine::Action;
+
+// One option: "--name", or "--name=VALUE" when it takes a value. To add an
+// option, add a field to GameCommandLine and a row here.
+struct Option {
+  std::string_view name;
+  std::string_view value;  // the value's placeholder in --help; empty: no value
+  std::string_view help;
+  void (*apply)(GameCommandLine& line, std::string_view value);
+};
+
+constexpr Option kOptions[] = {
+    {"--help", "", "show this help and exit",
+     [](GameCommandLine& line, std::string_view) { line.action = Action::kHelp; }},
+    {"--version", "", "show the version and exit",
+     [](GameCommandLine& line, std::string_view) { line.action = Action::kVersion; }},
+};
+
+GameCommandLine failed(std::string message) {
+  GameCommandLine line;
+  line.action = Action::kError;
+  line.error = "tavrel: " + std::move(message) + " (see tavrel --help)";
+  return line;
+}
+
+}  // namespace
+
+GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments) {
+  GameCommandLine line;
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+      continue;
+    }
+    // A lone "-" is not an option; anything else starting with "-" is.
+    if (!options || argument.size() < 2 || argument[0] != '-') {
+      if (!line.dropFileTail.empty()) line.dropFileTail += ' ';
+      line.dropFileTail += argument;
+      continue;
+    }
+    const auto equals = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    const Option* found = nullptr;
+    for (const Option& option : kOptions) {
+      if (option.name == name) found = &option;
+    }
+    if (found == nullptr) return failed("unknown option '" + std::string(name) + "'");
+    if (found->value.empty() && equals != std::string::npos)
+      return failed("option '" + std::string(name) + "' takes no value");
+    if (!found->value.empty() && equals == std::string::npos)
+      return failed("option '" + std::string(name) + "' needs a value: " + std::string(name) + "=" +
+                    std::string(found->value));
+    found->apply(line, equals == std::string::npos ? std::string_view()
+                                                   : std::string_view(argument).substr(equals + 1));
+    if (line.action == Action::kHelp || line.action == Action::kVersion) return line;
+  }
+  return line;
+}
+
+std::string gameHelpText() {
+  std::string text =
+      "Usage: tavrel [OPTION]... [DROP FILE]\n"
+      "Tavrel " TAV_VERSION
+      ", air traffic control: a door game for bulletin-board systems.\n"
+      "\n"
+      "The board starts the game with the path of the drop file it wrote for\n"
+      "the caller: DOOR32.SYS, DOOR.SYS, DORINFO*.DEF, CHAIN.TXT, CALLINFO.BBS,\n"
+      "SFDOORS.DAT, PCBOARD.SYS, DOBBS.BAT or *INFO.BBS. Started without one,\n"
+      "the game runs locally at this terminal. It reads and writes its files\n"
+      "(tavrel.cfg, the score and bulletin files, tavrel.err) in the current\n"
+      "directory.\n"
+      "\n"
+      "Options:\n";
+  for (const Option& option : kOptions) {
+    std::string left = std::string(option.name);
+    if (!option.value.empty()) left += "=" + std::string(option.value);
+    if (left.size() < 20) left.resize(20, ' ');
+    text += "  " + left + " " + std::string(option.help) + "\n";
+  }
+  text +=
+      "  --                   what follows is the drop file, even if it starts with -\n"
+      "\n"
+      "Environment:\n"
+      "  TAVREL_LINE   serial device of the caller's line (a dial-up node)\n"
+      "  TAVREL_SEED   a fixed number for the game's random choices\n"
+      "  SHELL         the shell the sysop's Alt-J opens\n"
+      "\n"
+      "Local play: Q at the title screen leaves the game; Alt-X or F1 return at once.\n"
+      "See the manual page tavrel(6).\n";
+  return text;
+}
+
+std::string gameVersionText() { return "tavrel " TAV_VERSION "\n"; }
+
+}  // namespace tav

@@ -1,0 +1,34 @@
+#pragma once
+// tavrel's command line: the drop file's path (none: local play at this
+// terminal) and a few options. Each option is one row of the table in
+// command_line.cpp; --help lists the rows.
+
+#include <string>
+#include <vector>
+
+namespace tav {
+
+/// What the command line asks for, read by readGameCommandLine.
+struct GameCommandLine {
+  enum class Action { kPlay, kHelp, kVersion, kError };
+  Action action = Action::kPlay;
+  /// The arguments that are not options joined by blanks, as the board gave
+  /// them: the drop file's path, or empty for local play.
+  std::string dropFileTail;
+  /// For kError: the one-line message, naming the program and the option.
+  std::string error;
+};
+
+/// Reads the arguments after the program name. An argument that starts with
+/// "-" is an option up to a "--"; an unknown one, a missing value or a value
+/// given to an option that takes none gives kError. Never throws.
+GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments);
+
+/// The --help text: how the game is started, its options and the
+/// environment variables it reads, ending in a newline.
+std::string gameHelpText();
+
+/// The --version text, one line ending in a newline.
+std::string gameVersionText();
+
+}  // namespace tav

@@ -1,0 +1,73 @@
+// The game's command line: the drop file passes through as before, options
+// are recognised anywhere before "--", and every mistake is one clear error.
+
+#include "game/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "tav_version.h"
+
+namespace tav {
+namespace {
+
+using Action = GameCommandLine::Action;
+
+TEST(GameCommandLine, ReadsTheDropFileAndTheOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string dropFileTail;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, Action::kPlay, "", "no argument: local play"},
+      {{"/bbs/node1/DOOR.SYS"}, Action::kPlay, "/bbs/node1/DOOR.SYS", "the drop file alone"},
+      {{"/bbs/my", "node/door32.sys"},
+       Action::kPlay,
+       "/bbs/my node/door32.sys",
+       "arguments joined by blanks, as before"},
+      {{"--help"}, Action::kHelp, "", "help"},
+      {{"DOOR.SYS", "--version"}, Action::kVersion, "DOOR.SYS", "an option after the drop file"},
+      {{"--", "--odd.sys"}, Action::kPlay, "--odd.sys", "after -- nothing is an option"},
+      {{"-"}, Action::kPlay, "-", "a lone dash is not an option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const GameCommandLine line = readGameCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.dropFileTail, c.dropFileTail);
+    EXPECT_TRUE(line.error.empty());
+  }
+}
+
+TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "tavrel: unknown option '--frobnicate' (see tavrel --help)"},
+      {{"-h"}, "tavrel: unknown option '-h' (see tavrel --help)"},
+      {{"--speed=3", "DOOR.SYS"}, "tavrel: unknown option '--speed' (see tavrel --help)"},
+      {{"--help=yes"}, "tavrel: option '--help' takes no value (see tavrel --help)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const GameCommandLine line = readGameCommandLine(c.arguments);
+    EXPECT_EQ(line.action, Action::kError);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(GameCommandLine, HelpAndVersionNameTheRelease) {
+  EXPECT_EQ(gameVersionText(), "tavrel " TAV_VERSION "\n");
+  const std::string help = gameHelpText();
+  EXPECT_NE(help.find("Tavrel " TAV_VERSION), std::string::npos);
+  for (const char* item : {"--help", "--version", "DOOR32.SYS", "TAVREL_LINE", "Alt-X"}) {
+    SCOPED_TRACE(item);
+    EXPECT_NE(help.find(item), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tav
