@@ -95,7 +95,7 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
     platform.clock = &clock;
     platform.line = openStdioLine(toDoor[0], fromDoor[1]);
     doorUsePlatform(std::move(platform));
-    doorInit(door.messages, door.options, 0, 2, "");
+    doorInit(doorContext, door.texts, door.settings);
     std::atomic<std::size_t> bytes{0};
     std::thread drain([&] {
       char buffer[8192];

@@ -8,25 +8,27 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
 void timeLimitReached() {
-  detail::writeLocal(state().windowRows + 1, 70, message(18), static_cast<std::uint8_t>(option(8)));
+  detail::writeLocal(state().windowRows + 1, 70, texts().timeExceededTag,
+                     settings().statusAttribute);
   doorBeep();
-  detail::printUnchecked(message(19));
+  detail::printUnchecked(texts().timeLimitExceeded);
   doorHangUp();
   doorReturnToBbs();
 }
 
 void showMinutes(int secondsLeft) {
-  if (option(17) != 1) return;
-  const std::string text =
-      option(9) == 1 ? " " + std::to_string(secondsLeft / 60 + 1) + message(37) : message(25);
-  detail::writeLocal(25, 72, text, static_cast<std::uint8_t>(option(8)));
+  if (!settings().statusArea) return;
+  const std::string text = settings().clockRunning
+                               ? " " + std::to_string(secondsLeft / 60 + 1) + texts().minutesSuffix
+                               : texts().pausedTag;
+  detail::writeLocal(25, 72, text, settings().statusAttribute);
 }
 
 void clockCheck() {
@@ -38,40 +40,38 @@ void clockCheck() {
   showMinutes(secondsLeft);
   // A stopped clock (the built-in chat) charges nothing, so it cannot end
   // the call or warn either.
-  if (option(9) == 0) return;
+  if (!settings().clockRunning) return;
   if (secondsLeft < -1) timeLimitReached();
-  if (option(13) > secondsLeft && option(13) > 0 && !s.lowTimeWarned) {
+  const int warnBelow = settings().lowTimeWarningSeconds;
+  if (warnBelow > secondsLeft && warnBelow > 0 && !s.lowTimeWarned) {
     s.lowTimeWarned = true;
     doorBeep();
-    detail::printUnchecked(std::string(detail::kCrLf) + message(29) + detail::kCrLf);
+    detail::printUnchecked(std::string(detail::kCrLf) + texts().lowTimeWarning + detail::kCrLf);
   }
 }
 
 void carrierLoss() {
-  doorStatusMessage(message(15));
+  doorStatusMessage(texts().carrierLost);
   // The pause lets the sysop read the message; a headless door has nobody to
   // read it, and its board waits for the node to come free.
-  if (state().platform.sysop) detail::pauseTicks(option(4));
+  if (state().platform.sysop) detail::pauseTicks(settings().carrierLossPauseTicks);
   doorReturnToBbs();
 }
 
 }  // namespace
 
-void doorTimeCheck(int mode) {
-  if (mode == 1)
-    doorStatusLine();
-  else
-    clockCheck();
-}
+void doorTimeCheck() { clockCheck(); }
 
 int doorMinutesLeft() {
-  return detail::numericValue(message(35)) - detail::callElapsed() / detail::kTicksPerMinute;
+  return detail::numericValue(state().call.minutesLeft) -
+         detail::callElapsed() / detail::kTicksPerMinute;
 }
 
 void doorIdle() {
   detail::DoorState& s = state();
   if (s.ended) return;
-  const bool lost = option(7) == 1 && !s.local && s.platform.line && s.platform.line->carrierLost();
+  const bool lost =
+      settings().watchCarrier && !s.local && s.platform.line && s.platform.line->carrierLost();
   if (!s.inShell) {
     for (LocalKey key = detail::takeAltKey(); key.alt; key = detail::takeAltKey())
       detail::sysopKey(key);
@@ -81,11 +81,11 @@ void doorIdle() {
 
 void doorHangUp() {
   detail::DoorState& s = state();
-  doorStatusMessage(message(14));
+  doorStatusMessage(texts().hangingUp);
   if (s.local || !s.platform.line || s.ended) return;
   detail::flushOutput();  // what was printed before the hang-up still goes out
   s.platform.line->setDtr(false);
-  detail::pauseTicks(option(1));
+  detail::pauseTicks(settings().hangUpTicks);
   s.platform.line->setDtr(true);
 }
 
@@ -96,7 +96,7 @@ void doorReturnToBbs() {
   if (s.local)
     detail::clearLocalScreen();
   else
-    doorStatusMessage(message(17));
+    doorStatusMessage(texts().returningToBbs);
   detail::flushOutput();
   s.ended = true;
   if (s.platform.sysop) s.platform.sysop->restore();

@@ -8,9 +8,9 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
@@ -49,7 +49,7 @@ void typeCharacter(ChatLine& line, char c) {
 // Returns false when the key ends the chat.
 bool chatKey(ChatLine& line, const std::string& key, Writer writer) {
   if (writer != line.lastWriter) {
-    doorPrint(message(writer == kSysop ? 4 : 5));
+    doorPrint(writer == kSysop ? texts().chatSysopPrefix : texts().chatCallerPrefix);
     line.lastWriter = writer;
   }
   if (key.size() != 1) return true;  // extended keys do nothing here
@@ -91,18 +91,17 @@ void chatLoop() {
 void doorChat() {
   detail::DoorState& s = state();
   const std::int32_t usedBefore = detail::callElapsed();
-  s.options[9] = 0;
-  s.options[16] = 1;
-  doorPrintLine(message(1));
-  doorLocalPrint(message(2));
-  doorPrintLine(message(3));
+  s.settings.clockRunning = false;
+  s.settings.builtInChatBarred = true;
+  doorPrintLine(texts().chatOpening);
+  doorLocalPrint(texts().chatEndHint);
+  doorPrintLine(texts().chatGreeting);
   doorPurge();
   chatLoop();
-  doorPrintLine(message(6));
-  s.options[15] = 1;
-  s.options[16] = 0;
+  doorPrintLine(texts().chatClosing);
+  s.settings.builtInChatBarred = false;
   s.callStart += detail::callElapsed() - usedBefore;  // the chat is free
-  s.options[9] = 1;
+  s.settings.clockRunning = true;
   detail::restartInactivity();
 }
 

@@ -10,9 +10,9 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
@@ -34,8 +34,17 @@ std::vector<std::string> textLines(std::string content) {
   return lines;
 }
 
+bool pauseKeyActs(DisplayMode m) {
+  return m == DisplayMode::kFileStopOrPause || m == DisplayMode::kFilePauseOnly ||
+         m == DisplayMode::kPagedStopOrPause || m == DisplayMode::kPagedPauseOnly;
+}
+
+bool stopKeyActs(DisplayMode m) {
+  return m == DisplayMode::kFileStopOrPause || m == DisplayMode::kPagedStopOrPause;
+}
+
 struct Showing {
-  int mode;
+  DisplayMode mode;
   std::string& keySet;
   bool stopped = false;
 };
@@ -46,7 +55,7 @@ void pauseDisplay() {
   const std::int32_t start = detail::secondsNow();
   for (;;) {
     if (doorKeyWaiting() != 0) break;
-    if (detail::secondsSince(start) >= option(2)) break;
+    if (detail::secondsSince(start) >= settings().longestPauseSeconds) break;
     detail::waitSlice();
   }
   doorPurge();  // the key that ended the pause is dropped
@@ -54,12 +63,12 @@ void pauseDisplay() {
 
 void handleKey(Showing& show) {
   const std::string key = doorUpperCase(doorGetKey());
-  const int m = show.mode;
-  if (key == doorUpperCase(message(12)) && (m == 3 || m == 6 || m == 7)) {
+  const DisplayMode m = show.mode;
+  if (key == doorUpperCase(texts().pauseKey) && pauseKeyActs(m)) {
     pauseDisplay();
-  } else if (key == doorUpperCase(message(13)) && (m == 3 || m == 6)) {
+  } else if (key == doorUpperCase(texts().stopKey) && stopKeyActs(m)) {
     show.stopped = true;
-  } else if (m != 6 && m != 7 && key.size() == 1 && show.keySet.find(key) != std::string::npos) {
+  } else if (!pauseKeyActs(m) && key.size() == 1 && show.keySet.find(key) != std::string::npos) {
     show.stopped = true;
     show.keySet = key;
   }
@@ -77,8 +86,8 @@ void endWait(Showing& show) {
 }
 
 void fileNotFound() {
-  doorPrintLine(message(16));
-  detail::pauseTicks(option(5));
+  doorPrintLine(texts().fileNotFound);
+  detail::pauseTicks(settings().fileNotFoundPauseTicks);
 }
 
 void showBlocks(std::string_view source, Showing& show) {
@@ -87,16 +96,17 @@ void showBlocks(std::string_view source, Showing& show) {
     doorPrint(std::string_view(content).substr(at, kBlock));
     keyWhileShowing(show);
   }
-  if (show.mode == 4 && !show.stopped) endWait(show);
+  if (show.mode == DisplayMode::kFileThenKey && !show.stopped) endWait(show);
 }
 
 // Returns false when the caller answered No.
 bool morePrompt() {
   std::string answer;
-  doorPrompt(message(20), message(21) + message(22) + "\r", answer, 0);
+  doorPrompt(texts().morePrompt, texts().moreYesKey + texts().moreNoKey + "\r", answer,
+             AfterShowing::kWaitForKey);
   if (answer != "\r") doorPrint(doorUpperCase(answer));
-  doorPrint(message(23));
-  return answer != doorUpperCase(message(22));
+  doorPrint(texts().moreErase);
+  return answer != doorUpperCase(texts().moreNoKey);
 }
 
 void showPaged(std::string_view source, Showing& show) {
@@ -115,39 +125,39 @@ void showPaged(std::string_view source, Showing& show) {
 
 void showText(std::string_view text, Showing& show) {
   for (std::size_t at = 0; at < text.size(); at += kBlock) doorPrint(text.substr(at, kBlock));
-  if (show.mode == 1) endWait(show);
+  if (show.mode == DisplayMode::kTextThenKey) endWait(show);
 }
 
-void showFile(std::string_view source, int& mode, Showing& show) {
+void showFile(std::string_view source, Showing& show) {
   if (!FEXIST(source)) {
     fileNotFound();
     return;
   }
-  if (mode == 6 || mode == 8) doorPrintLine(message(10));
-  if (mode == 7 || mode == 9) doorPrintLine(message(11));
-  if (mode >= 8) {
-    mode -= 2;
-    show.mode = mode;
+  const DisplayMode m = show.mode;
+  if (stopKeyActs(m))
+    doorPrintLine(texts().stopOrPauseHint);
+  else if (pauseKeyActs(m))
+    doorPrintLine(texts().pauseHint);
+  if (m == DisplayMode::kPagedStopOrPause || m == DisplayMode::kPagedPauseOnly)
     showPaged(source, show);
-  } else {
+  else
     showBlocks(source, show);
-  }
 }
 
 }  // namespace
 
-void doorDisplay(std::string_view source, int& mode, std::string& keySet) {
+void doorDisplay(std::string_view source, DisplayMode mode, std::string& keySet) {
   keySet = doorUpperCase(keySet);
-  doorTimeCheck(0);
+  doorTimeCheck();
   Showing show{mode, keySet};
-  if (mode >= 0 && mode <= 3)
+  if (mode == DisplayMode::kText || mode == DisplayMode::kTextThenKey)
     showText(source, show);
-  else if (mode >= 4 && mode <= 9)
-    showFile(source, mode, show);
+  else
+    showFile(source, show);
 }
 
 void doorShowArt(std::string_view baseName, std::string_view keySet, std::string& result,
-                 int option) {
+                 AfterShowing after) {
   const std::string base(baseName);
   std::string name;
   if (state().graphics > 0 && FEXIST(base + ".ANS"))
@@ -158,22 +168,27 @@ void doorShowArt(std::string_view baseName, std::string_view keySet, std::string
     fileNotFound();
     return;
   }
-  int mode = option <= 0 ? 4 : 5;
   std::string keys(keySet);
-  doorDisplay(name, mode, keys);
+  doorDisplay(name,
+              after == AfterShowing::kWaitForKey ? DisplayMode::kFileThenKey : DisplayMode::kFile,
+              keys);
   result = keys;
 }
 
-void doorShowFile(std::string_view fileName, int flag) {
-  int mode = flag != 0 ? 9 : 8;
-  std::string keys;
-  doorDisplay(fileName, mode, keys);
+void doorShowFile(std::string_view fileName, PagingKeys keys) {
+  std::string keySet;
+  doorDisplay(fileName,
+              keys == PagingKeys::kPauseOnly ? DisplayMode::kPagedPauseOnly
+                                             : DisplayMode::kPagedStopOrPause,
+              keySet);
 }
 
-void doorPrompt(std::string_view text, std::string_view keySet, std::string& result, int option) {
-  int mode = option + 1;
+void doorPrompt(std::string_view text, std::string_view keySet, std::string& result,
+                AfterShowing after) {
   std::string keys(keySet);
-  doorDisplay(text, mode, keys);
+  doorDisplay(text,
+              after == AfterShowing::kWaitForKey ? DisplayMode::kTextThenKey : DisplayMode::kText,
+              keys);
   result = keys;
 }
 

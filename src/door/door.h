@@ -15,9 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "door/door_settings.h"
 #include "door/dropfile/context.h"
-#include "door/screen/emulator.h"
 #include "door/line/line.h"
+#include "door/screen/emulator.h"
 #include "door/terminal/sysop_terminal.h"
 #include "platform/clock.h"
 
@@ -50,33 +51,21 @@ Clock& doorClock();
 const Screen& doorLocalScreen();
 
 // --- start-up (door start-up) ---
-/// Copies the tables, sets up the local screen, takes over the platform's
-/// line (local play when the port is 0 or there is no line; there is no
-/// FOSSIL driver to probe, so a line is the "UART" type), starts the call
-/// clock, draws the status area and clears the screen. lineSelect -1 forces
-/// local play; kitOption and kitSettings are kept for the serial kit.
-void doorInit(const DoorMessages& messages, const DoorOptions& options, int lineSelect,
-              int kitOption, std::string_view kitSettings);
-/// Replace entry n (1-20, 1-37) of the runtime's copy; other numbers are
-/// ignored. Takes effect at the next use.
-void doorSetOption(int n, int value);
-void doorSetMessage(int n, std::string_view text);
-/// Entry n of the runtime's copy; 0 or the empty text outside the table.
-int doorOption(int n);
-const std::string& doorMessage(int n);
+/// Copies the call's facts, texts and settings, sets up the local screen,
+/// takes over the platform's line (local play when the port is 0 or there is
+/// no line; there is no FOSSIL driver to probe, so a line is the "UART"
+/// type), starts the call clock, draws the status area and clears the screen.
+void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings);
+/// The runtime's copies, changed in place; a change takes effect at the next
+/// use (the window size only at doorInit).
+DoorTexts& doorTexts();
+DoorSettings& doorSettings();
+/// The call's facts as doorInit took them.
+const DoorContext& doorCall();
 /// 0 ASCII, 1 ANSI, 2 AVATAR.
 int doorGraphicsLevel();
 /// True in local play (nothing goes to a line).
 bool doorIsLocal();
-/// The multitasker the door runs under: 0 (plain DOS) on Linux, where there
-/// is nothing to detect.
-int doorMultitaskerCode();
-/// The six-character status tag of a multitasker code (" (DOS)" for 0 and
-/// any unknown code).
-std::string doorMultitaskerTag(int code);
-/// Gives up the processor for a moment; on Linux the blocking wait for input
-/// already does, so this does nothing.
-void doorReleaseTimeSlice();
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
 /// gets the key text (NUL ";", NUL "<", NUL "D") at any point the runtime
 /// reads the local keyboard. It may throw (DoorReturn, ChatResume).
@@ -133,12 +122,12 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
 void doorPurge();
 /// Acts on the sysop's Alt keys and ends the call on carrier loss.
 void doorIdle();
-/// Mode 0: the clock check (status clock, low-time warning, time limit,
-/// which ends the call); mode 1: redraws the status area.
-void doorTimeCheck(int mode);
+/// The clock check: the status clock, the low-time warning and the time
+/// limit, which ends the call.
+void doorTimeCheck();
 /// The caller's minutes less the whole minutes used.
 int doorMinutesLeft();
-/// Drops DTR for option 1 ticks (not in local play).
+/// Drops DTR for the hang-up ticks (not in local play).
 void doorHangUp();
 /// Resets the caller's colours, restores the sysop's terminal, flushes and
 /// closes the line, and throws DoorReturn.
@@ -153,7 +142,7 @@ inline const std::string kKeyUp{"\0H", 2}, kKeyDown{"\0P", 2}, kKeyRight{"\0M", 
     kKeyF2{"\0<", 2}, kKeyF10{"\0D", 2};
 
 // --- sysop functions and status area ---
-/// Redraws status rows (window rows + 1) to 25 when option 17 is 1.
+/// Redraws status rows (window rows + 1) to 25 when the status area is on.
 void doorStatusLine();
 /// Shows text centred on row 25 in the status colour.
 void doorStatusMessage(std::string_view text);
@@ -163,19 +152,38 @@ void doorShell();
 void doorChat();
 
 // --- display files and box menu ---
-/// Shows a text (modes 0-3) or a file (4-9); keySet comes back holding the
-/// key that ended the display, else upper-cased; modes 8 and 9 come back as
-/// 6 and 7. A missing file shows "Data file not found.". A file that cannot
-/// be read throws Failure.
-void doorDisplay(std::string_view source, int& mode, std::string& keySet);
+/// What a display shows and which keys act while it does. A key of the set
+/// stops a display that has no stop or pause key and comes back as the
+/// result; the pause key waits (up to the longest pause) for any key.
+enum class DisplayMode {
+  kText,              // a text, shown at once
+  kTextThenKey,       // a text, then a wait for a key of the set
+  kFileThenKey,       // a file; a key of the set stops it; at its end a wait for one
+  kFile,              // a file; a key of the set stops it
+  kFileStopOrPause,   // a file below the stop-or-pause hint; stop and pause keys act
+  kFilePauseOnly,     // a file below the pause hint; the pause key acts
+  kPagedStopOrPause,  // kFileStopOrPause a line at a time, with "More" every window
+  kPagedPauseOnly,    // kFilePauseOnly a line at a time, with "More" every window
+};
+/// Whether a display or prompt waits for a key of its set when it is shown.
+enum class AfterShowing { kWaitForKey, kReturn };
+/// Which keys act while a text file shows page by page.
+enum class PagingKeys { kStopOrPause, kPauseOnly };
+
+/// Shows a text or a file; keySet comes back holding the key that ended the
+/// display, else upper-cased. A missing file shows the file-not-found text. A
+/// file that cannot be read throws Failure.
+void doorDisplay(std::string_view source, DisplayMode mode, std::string& keySet);
 /// Shows baseName.ANS (ANSI and AVATAR callers) or baseName.ASC; result gets
 /// the returned key set, and stays as it was when neither file exists.
 void doorShowArt(std::string_view baseName, std::string_view keySet, std::string& result,
-                 int option);
-/// Shows a text file page by page ("More Y/n? "); flag 0 also has the stop key.
-void doorShowFile(std::string_view fileName, int flag);
-/// Shows text; option 0 waits for a key of keySet, which comes back in result.
-void doorPrompt(std::string_view text, std::string_view keySet, std::string& result, int option);
+                 AfterShowing after);
+/// Shows a text file page by page ("More Y/n? ").
+void doorShowFile(std::string_view fileName, PagingKeys keys);
+/// Shows text; kWaitForKey waits for a key of keySet, which comes back in
+/// result.
+void doorPrompt(std::string_view text, std::string_view keySet, std::string& result,
+                AfterShowing after);
 /// Draws a box (style 1-4) with an optional shadow; nothing at level 0.
 void doorBox(int left, int top, int right, int bottom, int style, int shadow);
 /// items[0] is item 1. Returns the chosen item number (0 for no items).

@@ -21,13 +21,6 @@ DoorState& state() {
   return instance;
 }
 
-const std::string& message(int n) {
-  static const std::string none;
-  return n >= 1 && n <= kMessageCount ? state().messages[n] : none;
-}
-
-int option(int n) { return n >= 1 && n <= kOptionCount ? state().options[n] : 0; }
-
 void sendToCaller(std::string_view bytes) {
   DoorState& s = state();
   if (s.local || s.ended || !s.platform.line) return;

@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/door_settings.h"
+#include "door/dropfile/context.h"
 #include "door/screen/emulator.h"
 
 namespace tav::detail {
@@ -33,15 +34,14 @@ inline constexpr std::size_t kLocalKeyBound = 64;
 
 struct DoorState {
   DoorPlatform platform;
-  DoorMessages messages{};
-  DoorOptions options{};
+  DoorContext call;
+  DoorTexts texts;
+  DoorSettings settings;
   int graphics = 1;
   int port = 0;
   bool local = true;
-  int lineType = -1;  // -1 local, 0 UART, 1 FOSSIL
   int windowRows = 23;
   bool avatar = true;
-  int inactivityLimit = 120;
   bool pauseKeysAllowed = true;
   bool inShell = false;
   bool lowTimeWarned = false;
@@ -63,9 +63,9 @@ struct DoorState {
 /// The one door state.
 DoorState& state();
 
-/// The message or option n, or an empty text / 0 outside 1..37, 1..20.
-const std::string& message(int n);
-int option(int n);
+/// The texts and settings the program handed over.
+inline const DoorTexts& texts() { return state().texts; }
+inline const DoorSettings& settings() { return state().settings; }
 
 /// Queues bytes for the caller (nothing in local play or after the end).
 void sendToCaller(std::string_view bytes);

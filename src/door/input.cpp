@@ -10,9 +10,9 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
@@ -72,7 +72,7 @@ void editLine(std::string& line, char c, std::size_t length) {
 }  // namespace
 
 std::string doorPollKey() {
-  doorTimeCheck(0);
+  doorTimeCheck();
   std::string key = detail::takeLocalKey();
   if (!key.empty()) return key;
   if (callerBytesWaiting() > 0)
@@ -101,28 +101,28 @@ int doorKeyWaiting() {
 void doorWaitKey() {
   detail::restartInactivity();
   bool warned = false;
-  const int limit = state().inactivityLimit;
+  const int limit = settings().inactivitySeconds;
   for (;;) {
     if (doorKeyWaiting() != 0) return;
     doorIdle();
     const int idle = inactiveSeconds();
-    doorTimeCheck(0);
+    doorTimeCheck();
     if (idle > limit - 30 && !warned) {
       doorBeep();
-      doorPrintLine(message(7));
+      doorPrintLine(texts().inactivityWarning);
       warned = true;
     }
     if (idle > limit) break;
     detail::waitSlice();
   }
-  doorPrintLine(message(8));
+  doorPrintLine(texts().inactivityHangUp);
   detail::pauseTicks(54);
   doorHangUp();
   doorReturnToBbs();
 }
 
 std::string doorGetKey() {
-  doorTimeCheck(0);
+  doorTimeCheck();
   for (;;) {
     doorWaitKey();
     std::string key = doorPollKey();

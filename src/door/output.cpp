@@ -44,7 +44,7 @@ std::string ansiColour(int f, int b, int attribute) {
 void doorPrint(std::string_view text) {
   detail::sendToCaller(text);
   doorLocalPrint(text);
-  doorTimeCheck(0);
+  doorTimeCheck();
 }
 
 void doorPrintLine(std::string_view text) {
@@ -99,7 +99,7 @@ void doorCls() {
   // (xterm, PuTTY) do not, so the home is sent too: a screen drawn after a
   // clear starts at the top on both.
   doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J\x1b[H" : "\f");
-  doorTimeCheck(0);
+  doorTimeCheck();
   doorStatusLine();
 }
 

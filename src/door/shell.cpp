@@ -7,9 +7,9 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
@@ -20,22 +20,21 @@ struct InShell {
 
 void showShellScreen() {
   detail::clearLocalScreen();
-  doorLocalPrint(std::string(detail::kCrLf) + message(27));
-  state().emulator.setCursor(option(11), 1);
+  doorLocalPrint(std::string(detail::kCrLf) + texts().shellScreen);
+  state().emulator.setCursor(settings().shellCursorRow, 1);
 }
 
 }  // namespace
 
 void doorShell() {
   InShell inShell;
-  doorPrintLine(std::string(detail::kCrLf) + message(26));
+  doorPrintLine(std::string(detail::kCrLf) + texts().shellNotice);
   showShellScreen();
   detail::flushOutput();
   if (state().platform.sysop) state().platform.sysop->runShell();
-  state().options[15] = 1;
   doorStatusLine();
   state().emulator.setCursor(1, 1);
-  doorPrintLine(std::string(detail::kCrLf) + message(28) + detail::kCrLf);
+  doorPrintLine(std::string(detail::kCrLf) + texts().shellReturned + detail::kCrLf);
 }
 
 }  // namespace tav

@@ -1,6 +1,6 @@
-// doorInit and the tables: the runtime takes its copies of the game's
-// tables, sets up the local screen, takes over the line and starts the call
-// clock.
+// doorInit: the runtime takes its copies of the call's facts and of the
+// program's texts and settings, sets up the local screen, takes over the line
+// and starts the call clock.
 
 #include <algorithm>
 #include <cctype>
@@ -28,25 +28,25 @@ int numericValue(std::string_view text) {
 
 namespace {
 
-void copyTables(const DoorMessages& messages, const DoorOptions& options) {
+void takeTables(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) {
   detail::DoorState& s = state();
-  s.messages = messages;
-  s.options = options;
-  s.windowRows = std::max(1, s.options[6]);
+  s.call = call;
+  s.texts = texts;
+  s.settings = settings;
+  s.windowRows = std::max(1, s.settings.windowRows);
   if (s.windowRows > 24) {
     s.windowRows = 25;
-    s.options[17] = 0;  // no room for a status area
+    s.settings.statusArea = false;  // no room for a status area
   }
 }
 
 // Linux has no FOSSIL driver to probe: a line is always the "UART" type.
-void takeLine(int lineSelect) {
+void takeLine() {
   detail::DoorState& s = state();
-  s.port = detail::numericValue(s.messages[33]);
-  s.graphics = std::clamp(detail::numericValue(s.messages[34]), 0, 2);
-  s.avatar = s.options[19] == 1;
-  s.local = s.port == 0 || lineSelect == -1 || !s.platform.line;
-  s.lineType = s.local ? -1 : 0;
+  s.port = detail::numericValue(s.call.portNumber);
+  s.graphics = std::clamp(detail::numericValue(s.call.graphicsFlag), 0, 2);
+  s.avatar = s.settings.avatar;
+  s.local = s.port == 0 || !s.platform.line;
 }
 
 void startCallClock() {
@@ -54,23 +54,21 @@ void startCallClock() {
   s.callStart = detail::ticksNow();
   s.lastTicks = s.callStart;
   s.midnightOffset = 0;
-  s.callLimit = detail::numericValue(s.messages[35]) * detail::kTicksPerMinute - 18;
+  s.callLimit = detail::numericValue(s.call.minutesLeft) * detail::kTicksPerMinute - 18;
   s.lowTimeWarned = false;
   detail::restartInactivity();
 }
 
 }  // namespace
 
-void doorInit(const DoorMessages& messages, const DoorOptions& options, int lineSelect,
-              int kitOption, std::string_view kitSettings) {
+void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) {
   detail::DoorState& s = state();
   detail::clearLocalScreen();
-  copyTables(messages, options);
-  s.emulator.reset(s.windowRows, s.options[19] == 1);
-  s.inactivityLimit = s.options[3];
+  takeTables(call, texts, settings);
+  s.emulator.reset(s.windowRows, s.settings.avatar);
   s.pauseKeysAllowed = true;
   s.ended = false;
-  takeLine(lineSelect);
+  takeLine();
   startCallClock();
   s.initialized = true;
   doorStatusLine();
@@ -78,43 +76,14 @@ void doorInit(const DoorMessages& messages, const DoorOptions& options, int line
   doorCls();
 }
 
-void doorSetOption(int n, int value) {
-  if (n >= 1 && n <= kOptionCount) state().options[n] = value;
-}
+DoorTexts& doorTexts() { return state().texts; }
 
-void doorSetMessage(int n, std::string_view text) {
-  if (n >= 1 && n <= kMessageCount) state().messages[n] = std::string(text);
-}
+DoorSettings& doorSettings() { return state().settings; }
 
-int doorOption(int n) { return detail::option(n); }
-
-const std::string& doorMessage(int n) { return detail::message(n); }
+const DoorContext& doorCall() { return state().call; }
 
 int doorGraphicsLevel() { return state().graphics; }
 
 bool doorIsLocal() { return state().local; }
-
-// Nothing to detect on Linux: the door runs as under plain DOS, and its
-// time-slice release is the blocking wait for input.
-int doorMultitaskerCode() { return 0; }
-
-std::string doorMultitaskerTag(int code) {
-  switch (code) {
-    case 1:
-      return " (WIN)";
-    case 2:
-      return "  (DV)";
-    case 3:
-      return "(DDOS)";
-    case 4:
-      return " (PCM)";
-    case 5:
-      return "(OS/2)";
-    default:
-      return " (DOS)";
-  }
-}
-
-void doorReleaseTimeSlice() {}
 
 }  // namespace tav

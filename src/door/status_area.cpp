@@ -8,13 +8,13 @@
 
 namespace tav {
 
-using detail::message;
-using detail::option;
+using detail::settings;
 using detail::state;
+using detail::texts;
 
 namespace {
 
-std::uint8_t statusAttribute() { return static_cast<std::uint8_t>(option(8)); }
+std::uint8_t statusAttribute() { return settings().statusAttribute; }
 
 void blankRow(int row) {
   detail::writeLocal(row, 1, std::string(kScreenColumns, ' '), statusAttribute());
@@ -23,13 +23,15 @@ void blankRow(int row) {
 }  // namespace
 
 void doorStatusLine() {
-  if (option(17) != 1) return;
+  if (!settings().statusArea) return;
   const int rows = state().windowRows;
   for (int row = rows + 1; row <= kScreenRows; ++row) blankRow(row);
-  detail::writeLocal(25, 2, message(30), statusAttribute());
-  detail::writeLocal(25, option(18), state().local ? message(36) : message(32), statusAttribute());
-  if (rows < 24) detail::writeLocal(24, 1, message(24), statusAttribute());
-  doorTimeCheck(0);
+  detail::writeLocal(25, 2, texts().statusCaller, statusAttribute());
+  detail::writeLocal(25, settings().lineRateColumn,
+                     state().local ? texts().localModeTag : state().call.baudText,
+                     statusAttribute());
+  if (rows < 24) detail::writeLocal(24, 1, texts().statusBanner, statusAttribute());
+  doorTimeCheck();
 }
 
 void doorStatusMessage(std::string_view text) {

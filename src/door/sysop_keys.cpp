@@ -20,7 +20,7 @@ enum AltScan : int {
 // The sysop's time keys move the call clock by one BIOS minute, so the
 // status clock moves by exactly one minute per key.
 void moveCallStart(int ticks) {
-  if (option(14) != 1 || option(9) == 0) return;
+  if (!settings().sysopTimeKeys || !settings().clockRunning) return;
   restartInactivity();
   state().callStart += ticks;
 }
@@ -31,7 +31,7 @@ void sysopKey(const LocalKey& key) {
   switch (key.scanCode) {
     case kAltR:
     case kAltX:
-      if (option(12) == 1) doorReturnToBbs();
+      if (settings().sysopMayReturn) doorReturnToBbs();
       break;
     case kAltH:
       doorHangUp();
@@ -48,7 +48,7 @@ void sysopKey(const LocalKey& key) {
       break;
     case kAltC:
       restartInactivity();
-      if (option(16) == 0) doorChat();
+      if (!settings().builtInChatBarred) doorChat();
       break;
     default:
       break;  // any other Alt key is read and ignored

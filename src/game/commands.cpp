@@ -141,7 +141,7 @@ void speedCommand(int baseDelay) {
 std::string quickHelp() {
   doorCls();
   std::string result;
-  doorShowArt("tavqhlp", "A", result, 1);
+  doorShowArt("tavqhlp", "A", result, AfterShowing::kReturn);
   std::string key = doorGetKey();
   doorCls();
   drawGameScreen();

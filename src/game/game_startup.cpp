@@ -2,9 +2,10 @@
 
 #include <exception>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/helpers.h"
+#include "game/door_texts.h"
 #include "game/play_game.h"
 #include "game/shell.h"
 #include "platform/failure.h"
@@ -46,15 +47,10 @@ void gameHotKey(const std::string& key) {
 
 void gameStartSequence() {
   doorContext.callerName = doorProperCase(doorContext.callerName);
-  DoorMessages messages = gameDoorMessages(doorContext);
-  const DoorOptions options = gameDoorOptions();
-  const std::string tag = doorMultitaskerTag(doorMultitaskerCode());
-  writeStatusTags(messages, doorContext.graphicsFlag, tag);
   doorSetHotKeyHandler(gameHotKey);
-  doorInit(messages, options, 0, 2, "");
+  doorInit(doorContext, gameStartTexts(doorContext), gameDoorSettings());
   markDoorRunning(true);
-  doorSetOption(16, 1);  // the game's own chat on F10 replaces the built-in one
-  if (tag == " (WIN)") doorReleaseTimeSlice();
+  doorSettings().builtInChatBarred = true;  // the game's own chat on F10 replaces it
 }
 
 int runGame() {

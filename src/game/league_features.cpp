@@ -14,7 +14,7 @@ constexpr const char* kUtilityScoresBulletin = "RAVAVAZ.ANS";
 constexpr const char* kHallOfFameBulletin = "ibbshof.ans";
 
 void showBulletin(const std::string& name, std::string& lastKey) {
-  doorShowFile(name, 0);
+  doorShowFile(name, PagingKeys::kStopOrPause);
   lastKey = doorGetKey();
 }
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/helpers.h"
+#include "game/door_texts.h"
 #include "game/game_config.h"
 #include "game/league_features.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
-#include "tav_version.h"
 
 namespace tav {
 namespace {
@@ -18,12 +18,6 @@ namespace {
 constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr int kNameLength = 17;
 constexpr int kNoticePause = 36;  // ticks, about two seconds
-// The name and release fill the first 22 columns, whatever the release's length.
-const std::string kStatusBanner = [] {
-  std::string name = " Tavrel " TAV_VERSION;
-  name.resize(22, ' ');
-  return name + "[F1]=Exit  [F2]=Hang Up  [F10]=Chat             ";
-}();
 const std::string kPressAnyKey = "Press any key to continue";
 
 // After an action: with a new caller lookup, or the title alone.
@@ -64,11 +58,11 @@ void settlePlayerName() {
     doorInputLine("Local Play Detected. Enter Your Full Name ", typed, kYellow, kRed, length);
     doorContext.callerName = doorProperCase(typed);
     shell.playerName = storableName(doorContext.callerName);
-    doorSetMessage(30, shell.playerName + " of Here");
+    doorTexts().statusCaller = shell.playerName + " of Here";
     return;
   }
   shell.playerName = storableName(trimmedRight(doorContext.callerName));
-  doorSetMessage(30, shell.playerName + " of " + doorContext.callerLocation);
+  doorTexts().statusCaller = shell.playerName + " of " + doorContext.callerLocation;
 }
 
 void showMonthStart(MonthStart start) {
@@ -154,7 +148,7 @@ void makeUpTurns() {
 
 void showInstructions() {
   doorCls();
-  doorShowFile("tavdoc.ans", 0);
+  doorShowFile("tavdoc.ans", PagingKeys::kStopOrPause);
   doorColor(kYellow, kBlack);
   doorLocate(23, 1);
   doorPrint(doorCenter(kPressAnyKey));
@@ -177,11 +171,10 @@ void showAnsiBulletin(const std::string& name) {
   if (extensionDot(name) == std::string::npos) {
     // No extension to swap for .ANS or .ASC: show the bulletin as written.
     std::string keySet = "A";
-    int mode = 5;
-    doorDisplay(name, mode, keySet);
+    doorDisplay(name, DisplayMode::kFile, keySet);
     return;
   }
-  doorShowArt(bulletinBaseName(name), "A", result, 1);
+  doorShowArt(bulletinBaseName(name), "A", result, AfterShowing::kReturn);
 }
 
 void topTenDisplay(bool quitting) {
@@ -243,7 +236,7 @@ void shellStartUp() {
   doorLocate(20, 1);
   doorPrint(doorCenter("Stand by, Loading Tavrel"));
   settlePlayerName();
-  doorSetMessage(24, kStatusBanner + doorMultitaskerTag(doorMultitaskerCode()));
+  doorTexts().statusBanner = shellStatusBanner();
   gameConfig() = readGameConfig();
   const std::string date = today();
   shellState().monthCode = date.substr(0, 2);

@@ -192,9 +192,9 @@ TEST(Carrier, AHeadlessDoorEndsWithoutThePauseForTheSysop) {
   EXPECT_TRUE(door.line().closed());
 }
 
-TEST(Carrier, NotWatchedWhenOptionSevenIsOff) {
+TEST(Carrier, NotWatchedWhenTheDoorSaysSo) {
   HarnessOptions o;
-  o.adjustTables = [](DoorMessages&, DoorOptions& options) { options[7] = 0; };
+  o.adjustTables = [](DoorContext&, DoorTexts&, DoorSettings& s) { s.watchCarrier = false; };
   DoorHarness door(o);
   door.line().dropCarrier();
   door.line().typeAt(2, "k");

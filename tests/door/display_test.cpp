@@ -78,7 +78,7 @@ TEST_F(DisplayTest, ShowArtPicksTheFileForTheTerminal) {
     DoorHarness door(level(c.graphics));
     std::string result = "unchanged";
     const auto slept = door.clock.slept();
-    doorShowArt(path("tavqhlp"), "A", result, 1);
+    doorShowArt(path("tavqhlp"), "A", result, AfterShowing::kReturn);
     doorFlush();
     EXPECT_EQ(door.line().sent(), c.shown);
     if (c.ans || c.asc) {
@@ -98,7 +98,7 @@ TEST_F(DisplayTest, AKeyOfTheSetStopsTheArtAtOnceOthersAreDropped) {
     DoorHarness door;
     door.line().type("a");
     std::string result;
-    doorShowArt(path("art"), "A", result, 1);
+    doorShowArt(path("art"), "A", result, AfterShowing::kReturn);
     doorFlush();
     EXPECT_EQ(door.line().sent(), art.substr(0, 12)) << "stopped after the first block";
     EXPECT_EQ(result, "A");
@@ -107,7 +107,7 @@ TEST_F(DisplayTest, AKeyOfTheSetStopsTheArtAtOnceOthersAreDropped) {
     DoorHarness door;
     door.line().type("z");
     std::string result;
-    doorShowArt(path("art"), "A", result, 1);
+    doorShowArt(path("art"), "A", result, AfterShowing::kReturn);
     doorFlush();
     EXPECT_EQ(door.line().sent(), art);
     EXPECT_EQ(doorKeyWaiting(), 0) << "the other key was read and dropped";
@@ -119,7 +119,7 @@ TEST_F(DisplayTest, ArtInModeFourWaitsForAKeyOfTheSet) {
   DoorHarness door;
   door.line().typeAt(2, "xq");
   std::string result;
-  doorShowArt(path("wait"), "Q", result, 0);
+  doorShowArt(path("wait"), "Q", result, AfterShowing::kWaitForKey);
   EXPECT_EQ(result, "Q");
 }
 
@@ -128,7 +128,7 @@ TEST_F(DisplayTest, AFiftyLineFilePagesAfterLines20And42) {
   DoorHarness door;
   door.line().typeAt(1, "\r");  // keys typed ahead would be read (and dropped) by the display
   door.line().typeAt(2, "\r");
-  doorShowFile(file, 0);
+  doorShowFile(file, PagingKeys::kStopOrPause);
   doorFlush();
   const std::string& sent = door.line().sent();
   EXPECT_EQ(sent.rfind("\fPress S to Stop or P to Pause\r\n", 0), 0u);
@@ -143,7 +143,7 @@ TEST_F(DisplayTest, AnsweringNoEndsThePaging) {
   const std::string file = write("long.txt", lines(1, 50));
   DoorHarness door;
   door.line().typeAt(1, "n");
-  doorShowFile(file, 1);
+  doorShowFile(file, PagingKeys::kPauseOnly);
   doorFlush();
   const std::string& sent = door.line().sent();
   EXPECT_EQ(sent.rfind("\fPress P to Pause\r\n", 0), 0u);
@@ -157,7 +157,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
     DoorHarness door;
     door.line().type("p");
     const LocalTime start = door.clock.now();
-    doorShowFile(file, 0);
+    doorShowFile(file, PagingKeys::kStopOrPause);
     EXPECT_NEAR(testing::secondsBetween(start, door.clock.now()), 15, 1.2);
     doorFlush();
     EXPECT_NE(door.line().sent().find("line 10"), std::string::npos);
@@ -167,14 +167,14 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
     door.line().type("p");
     door.line().typeAt(4, "x");
     const LocalTime start = door.clock.now();
-    doorShowFile(file, 0);
+    doorShowFile(file, PagingKeys::kStopOrPause);
     EXPECT_NEAR(testing::secondsBetween(start, door.clock.now()), 4, 0.5)
         << "a key ends the pause and is dropped";
   }
   {
     DoorHarness door;
     door.line().type("s");
-    doorShowFile(file, 0);
+    doorShowFile(file, PagingKeys::kStopOrPause);
     doorFlush();
     EXPECT_NE(door.line().sent().find("line 1\r\n"), std::string::npos);
     EXPECT_EQ(door.line().sent().find("line 2"), std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
   {
     DoorHarness door;
     door.line().type("s");
-    doorShowFile(file, 1);
+    doorShowFile(file, PagingKeys::kPauseOnly);
     doorFlush();
     EXPECT_NE(door.line().sent().find("line 10"), std::string::npos)
         << "the pause-only display has no stop key";
@@ -191,7 +191,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
 
 TEST_F(DisplayTest, AMissingFileSaysSo) {
   DoorHarness door;
-  doorShowFile(path("nothing.txt"), 0);
+  doorShowFile(path("nothing.txt"), PagingKeys::kStopOrPause);
   doorFlush();
   EXPECT_EQ(door.line().sent(), kNotFound);
 }
@@ -200,7 +200,7 @@ TEST_F(DisplayTest, PromptWaitsForAKeyOfItsSetAndShowsTheTextInBlocks) {
   DoorHarness door;
   door.line().type("xyn");
   std::string result;
-  doorPrompt("Play again (Y/N)? ", "yn", result, 0);
+  doorPrompt("Play again (Y/N)? ", "yn", result, AfterShowing::kWaitForKey);
   EXPECT_EQ(result, "Y");
   doorFlush();
   EXPECT_EQ(door.line().sent(), "Play again (Y/N)? ");
@@ -210,8 +210,7 @@ TEST_F(DisplayTest, PromptWaitsForAKeyOfItsSetAndShowsTheTextInBlocks) {
 TEST_F(DisplayTest, TextModesThatDoNotWaitGiveTheKeySetBackUpperCased) {
   DoorHarness door;
   std::string keys = "abc";
-  int mode = 0;
-  doorDisplay("hello", mode, keys);
+  doorDisplay("hello", DisplayMode::kText, keys);
   EXPECT_EQ(keys, "ABC");
   doorFlush();
   EXPECT_EQ(door.line().sent(), "hello");

@@ -27,7 +27,7 @@ TEST(DoorInit, ARemoteCallShowsTheLineTextAndNoFossil) {
   DoorHarness door;
   EXPECT_FALSE(doorIsLocal());
   EXPECT_EQ(door.row(25).substr(41), "38400 BAUD,N,8,1" + std::string(15, ' ') + "20 min.");
-  EXPECT_EQ(doorMessage(32), "38400 BAUD,N,8,1") << "no FOSSIL driver exists to answer";
+  EXPECT_EQ(doorCall().baudText, "38400 BAUD,N,8,1") << "no FOSSIL driver exists to answer";
 }
 
 TEST(DoorInit, ClearsTheCallersScreenAndDrawsTheStatusArea) {
@@ -54,17 +54,19 @@ TEST(DoorInit, TakesTheTerminalLevelFromTheGraphicsFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     HarnessOptions o;
-    o.adjustTables = [&](DoorMessages& m, DoorOptions&) { m[34] = c.flag; };
+    o.adjustTables = [&](DoorContext& call, DoorTexts&, DoorSettings&) {
+      call.graphicsFlag = c.flag;
+    };
     DoorHarness door(o);
     EXPECT_EQ(doorGraphicsLevel(), c.level);
   }
 }
 
-TEST(DoorInit, OptionSixAbove24TurnsTheStatusAreaOff) {
+TEST(DoorInit, AWindowAbove24RowsTurnsTheStatusAreaOff) {
   HarnessOptions o;
-  o.adjustTables = [](DoorMessages&, DoorOptions& options) { options[6] = 30; };
+  o.adjustTables = [](DoorContext&, DoorTexts&, DoorSettings& s) { s.windowRows = 30; };
   DoorHarness door(o);
-  EXPECT_EQ(doorOption(17), 0);
+  EXPECT_FALSE(doorSettings().statusArea);
   EXPECT_EQ(door.row(25), "");
   doorPrint("\x1b[25;3Hlast row");
   EXPECT_EQ(door.row(25), "  last row");
@@ -82,25 +84,13 @@ TEST(DoorInit, StartsTheCallClockWithTheCallersMinutes) {
   EXPECT_TRUE(door.runUntilReturn([] { doorPrint(""); }));
 }
 
-TEST(DoorInit, TablesCanBeChangedLater) {
+TEST(DoorInit, TextsAndSettingsCanBeChangedLater) {
   DoorHarness door;
-  doorSetMessage(30, "Changed");
-  doorSetOption(18, 60);
+  doorTexts().statusCaller = "Changed";
+  doorSettings().lineRateColumn = 60;
   doorStatusLine();
   EXPECT_EQ(door.row(25).substr(0, 8), " Changed");
   EXPECT_EQ(door.row(25).substr(59, 5), "38400");
-  doorSetOption(99, 1);
-  doorSetMessage(0, "ignored");
-  EXPECT_EQ(doorMessage(99), "");
-  EXPECT_EQ(doorOption(0), 0);
-}
-
-TEST(Multitasker, LinuxRunsAsPlainDos) {
-  EXPECT_EQ(doorMultitaskerCode(), 0);
-  EXPECT_EQ(doorMultitaskerTag(0), " (DOS)");
-  EXPECT_EQ(doorMultitaskerTag(1), " (WIN)");
-  EXPECT_EQ(doorMultitaskerTag(5), "(OS/2)");
-  EXPECT_EQ(doorMultitaskerTag(3), "(DDOS)");
 }
 
 }  // namespace

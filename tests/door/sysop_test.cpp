@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,9 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-HarnessOptions withOption(int n, int value) {
+HarnessOptions withSettings(std::function<void(DoorSettings&)> change) {
   HarnessOptions o;
-  o.adjustTables = [n, value](DoorMessages&, DoorOptions& options) { options[n] = value; };
+  o.adjustTables = [change](DoorContext&, DoorTexts&, DoorSettings& settings) { change(settings); };
   return o;
 }
 
@@ -47,19 +48,19 @@ TEST(SysopKeys, EndOrKeepTheCall) {
   struct Case {
     const char* reason;
     int scan;
-    int option12;
+    bool sysopMayReturn;
     bool ends;
     bool hangsUp;
   } cases[] = {
-      {"Alt-X returns the caller to the board", kAltX, 1, true, false},
-      {"Alt-R does the same", kAltR, 1, true, false},
-      {"Alt-X does nothing with option 12 at 0", kAltX, 0, false, false},
-      {"Alt-H hangs up first", kAltH, 0, true, true},
-      {"an unknown Alt key is ignored", 30, 1, false, false},
+      {"Alt-X returns the caller to the board", kAltX, true, true, false},
+      {"Alt-R does the same", kAltR, true, true, false},
+      {"Alt-X does nothing when the sysop may not return", kAltX, false, false, false},
+      {"Alt-H hangs up first", kAltH, false, true, true},
+      {"an unknown Alt key is ignored", 30, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    DoorHarness door(withOption(12, c.option12));
+    DoorHarness door(withSettings([&](DoorSettings& s) { s.sysopMayReturn = c.sysopMayReturn; }));
     door.sysop().pressAt(1, altKey(c.scan));
     door.line().typeAt(2, "k");
     EXPECT_EQ(door.runUntilReturn([] { doorGetKey(); }), c.ends);
@@ -83,9 +84,13 @@ TEST(SysopKeys, TimeKeysMoveTheCallClockByWholeMinutes) {
 }
 
 TEST(SysopKeys, TimeKeysAreBlockedWhileTheClockIsStoppedOrBarred) {
-  for (auto [n, value] : {std::pair{9, 0}, std::pair{14, 0}}) {
-    SCOPED_TRACE(n);
-    DoorHarness door(withOption(n, value));
+  const std::pair<const char*, void (*)(DoorSettings&)> cases[] = {
+      {"the clock is stopped", [](DoorSettings& s) { s.clockRunning = false; }},
+      {"the time keys are barred", [](DoorSettings& s) { s.sysopTimeKeys = false; }},
+  };
+  for (auto [reason, change] : cases) {
+    SCOPED_TRACE(reason);
+    DoorHarness door(withSettings(change));
     door.sysop().press(altKey(kAltMinus));
     doorIdle();
     EXPECT_EQ(doorMinutesLeft(), 20);
@@ -110,7 +115,6 @@ TEST(SysopKeys, AltJRunsTheShellWhileTheCallerWaits) {
   EXPECT_EQ(door.line().sent(),
             "\r\n\r\nThe Sysop has shelled to DOS...\r\n"
             "\r\n\r\nThe Sysop has Returned from DOS, Thanks for Waiting!\r\n\r\n");
-  EXPECT_EQ(doorOption(15), 1);
   EXPECT_EQ(door.row(2), "Sysop DOS Shell Function:") << "the local screen is not restored";
 }
 
@@ -249,7 +253,7 @@ TEST(StatusArea, ShowsTheCallerTheLineAndTheBanner) {
   EXPECT_EQ(door.row(24).substr(0, 7), " Tavrel");
   EXPECT_EQ(door.row(24).substr(65, 14), " (ANSI)  (DOS)");
   EXPECT_EQ(door.cell(24, 80).attribute, 27);
-  doorSetMessage(30, "Ace of Here");
+  doorTexts().statusCaller = "Ace of Here";
   doorStatusLine();
   EXPECT_EQ(door.row(25).substr(0, 12), " Ace of Here");
 }
@@ -263,8 +267,8 @@ TEST(StatusArea, EveryClearScreenRestoresIt) {
 }
 
 TEST(StatusArea, MessagesAreCentredOnRow25EvenWithoutAStatusArea) {
-  DoorHarness door(withOption(6, 25));
-  EXPECT_EQ(doorOption(17), 0);
+  DoorHarness door(withSettings([](DoorSettings& s) { s.windowRows = 25; }));
+  EXPECT_FALSE(doorSettings().statusArea);
   doorPrint("\x1b[25;1Hbottom");
   EXPECT_EQ(door.row(25), "bottom") << "the caller's window reaches row 25";
   doorStatusMessage(" Hanging Up...");
@@ -274,7 +278,7 @@ TEST(StatusArea, MessagesAreCentredOnRow25EvenWithoutAStatusArea) {
 
 TEST(BuiltInChat, SharesALineAndChargesNoTime) {
   DoorHarness door;
-  doorSetOption(16, 0);
+  doorSettings().builtInChatBarred = false;
   door.sysop().pressAt(1, altKey(kAltC));
   door.sysop().pressAt(2, "h");
   door.sysop().pressAt(2, "i");
@@ -288,13 +292,13 @@ TEST(BuiltInChat, SharesALineAndChargesNoTime) {
   EXPECT_TRUE(contains(sent, "hiyo"));
   EXPECT_TRUE(contains(sent, "Sysop Chat Mode Ended."));
   EXPECT_EQ(doorMinutesLeft(), 20) << "five minutes of chat are not charged";
-  EXPECT_EQ(doorOption(16), 0);
-  EXPECT_EQ(doorOption(9), 1);
+  EXPECT_FALSE(doorSettings().builtInChatBarred);
+  EXPECT_TRUE(doorSettings().clockRunning);
 }
 
 TEST(BuiltInChat, WrapsTheLastWordOntoANewLine) {
   DoorHarness door;
-  doorSetOption(16, 0);
+  doorSettings().builtInChatBarred = false;
   door.sysop().press(altKey(kAltC));
   const std::string typed = std::string(70, 'a') + " wrapping!";  // the 80th character wraps
   for (char c : typed) door.sysop().pressAt(1, std::string(1, c));

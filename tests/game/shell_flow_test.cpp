@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "game/game_config.h"
 #include "game/game_startup.h"
 #include "game/league_features.h"
@@ -87,9 +87,10 @@ TEST_F(ShellFlow, LocalPlayAsksForTheNameInProperCase) {
     for (const char* p = c.typed; *p; ++p) h.sysop().press(std::string(1, *p));
     EXPECT_FALSE(h.runUntilReturn([] { shellStartUp(); }));
     EXPECT_EQ(shellState().playerName, c.name);
-    EXPECT_EQ(doorMessage(30), std::string(c.name) + " of Here");
-    EXPECT_EQ(doorMessage(24).substr(0, 22), std::string(" Tavrel " TAV_VERSION "           ").substr(0, 22));
-    EXPECT_EQ(doorMessage(24).substr(doorMessage(24).size() - 6), " (DOS)");
+    EXPECT_EQ(doorTexts().statusCaller, std::string(c.name) + " of Here");
+    EXPECT_EQ(doorTexts().statusBanner.substr(0, 22),
+              std::string(" Tavrel " TAV_VERSION "           ").substr(0, 22));
+    EXPECT_EQ(doorTexts().statusBanner.substr(doorTexts().statusBanner.size() - 6), " (DOS)");
   }
 }
 
@@ -99,7 +100,7 @@ TEST_F(ShellFlow, ARemoteNameLosesTrailingBlanksAndQuotes) {
   start(options);
   shellStartUp();
   EXPECT_EQ(shellState().playerName, "Jo 'Ace' Bo");
-  EXPECT_EQ(doorMessage(30), "Jo 'Ace' Bo of Testville");
+  EXPECT_EQ(doorTexts().statusCaller, "Jo 'Ace' Bo of Testville");
   EXPECT_EQ(get("tavrel.lst"), "\"12-23-2026\"\r\n\"12-23-2026\"\r\n");
 }
 
@@ -341,8 +342,8 @@ TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
     EXPECT_FALSE(exists("tavrel.err")) << get("tavrel.err");
     const auto& dtr = h.line().dtrCalls();
     EXPECT_EQ(std::find(dtr.begin(), dtr.end(), false) != dtr.end(), c.hangsUp);
-    EXPECT_EQ(doorOption(16), 1);  // the built-in chat stays barred
-    EXPECT_EQ(doorMessage(24).substr(0, 11), " Tavrel " TAV_VERSION);
+    EXPECT_TRUE(doorSettings().builtInChatBarred);  // the built-in chat stays barred
+    EXPECT_EQ(doorTexts().statusBanner.substr(0, 11), " Tavrel " TAV_VERSION);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/door_texts.h"
+
 namespace tav::testing {
 
 namespace {
@@ -24,20 +26,11 @@ void fillContext(const HarnessOptions& o) {
 
 }  // namespace
 
-// The game's own tables, tagged as its start sequence tags them.
-DoorMessages harnessMessages(const DoorContext& context) {
-  DoorMessages messages = gameDoorMessages(context);
-  writeStatusTags(messages, context.graphicsFlag, doorMultitaskerTag(doorMultitaskerCode()));
-  return messages;
-}
-
-DoorOptions harnessOptions() { return gameDoorOptions(); }
-
 DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
   fillContext(o);
-  messages = harnessMessages(doorContext);
-  options = harnessOptions();
-  if (o.adjustTables) o.adjustTables(messages, options);
+  texts = gameStartTexts(doorContext);
+  settings = gameDoorSettings();
+  if (o.adjustTables) o.adjustTables(doorContext, texts, settings);
 
   DoorPlatform platform;
   platform.clock = &clock;
@@ -55,7 +48,7 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
   doorUsePlatform(std::move(platform));
   if (o.init) {
     init();
-    if (o.barChat) doorSetOption(16, 1);
+    if (o.barChat) doorSettings().builtInChatBarred = true;
     if (line_) line_->clearSent();  // a test sees only what it causes
   }
 }
@@ -63,7 +56,7 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
 DoorHarness::~DoorHarness() { doorUsePlatform(DoorPlatform{}); }
 
 void DoorHarness::init() {
-  doorInit(messages, options, 0, 2, "");
+  doorInit(doorContext, texts, settings);
   doorFlush();
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 // Runs a whole call in-process: the door context filled for a test caller,
-// the game's door tables, a fake clock, a scripted line and a scripted
+// the game's door texts and settings, a fake clock, a scripted line and a scripted
 // sysop terminal handed to the runtime, and doorInit done as the game does
 // it. Waits advance the fake clock, so a test of minutes runs in no time.
 
 #include <functional>
 #include <string>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/screen/screen.h"
 #include "platform/clock.h"
 #include "support/scripted_line.h"
@@ -25,12 +25,12 @@ struct HarnessOptions {
   std::string callerLocation = "Testville";
   std::string baudText = "38400 BAUD,N,8,1";
   LocalTime start{2026, 12, 23, 10, 0, 0, 0};
-  /// Changes the tables before doorInit (option 6 = 25, a shorter
-  /// inactivity limit, ...).
-  std::function<void(DoorMessages&, DoorOptions&)> adjustTables;
+  /// Changes the call's facts, the texts or the settings before doorInit (a
+  /// window of 25 rows, a shorter inactivity limit, ...).
+  std::function<void(DoorContext&, DoorTexts&, DoorSettings&)> adjustTables;
   /// false: the harness stops before doorInit (for start-up tests).
   bool init = true;
-  /// The game bars the built-in chat right after doorInit (option 16 := 1).
+  /// The game bars the built-in chat right after doorInit.
   bool barChat = true;
 };
 
@@ -43,11 +43,11 @@ class DoorHarness {
 
   FakeClock clock;
 
-  /// The tables the harness built (and handed to doorInit).
-  DoorMessages messages;
-  DoorOptions options;
-  /// Calls doorInit with the tables, 0, 2 and "" (done by the constructor
-  /// unless options.init is false).
+  /// What the harness built (and hands to doorInit).
+  DoorTexts texts;
+  DoorSettings settings;
+  /// Calls doorInit with doorContext, the texts and the settings (done by
+  /// the constructor unless options.init is false).
   void init();
 
   /// The scripted line; the test fails when the call is local.
@@ -76,10 +76,5 @@ class DoorHarness {
   ScriptedLine* line_ = nullptr;
   ScriptedSysop* sysop_ = nullptr;
 };
-
-/// The game's door tables for a context, as the game's start sequence
-/// builds them.
-DoorMessages harnessMessages(const DoorContext& context);
-DoorOptions harnessOptions();
 
 }  // namespace tav::testing

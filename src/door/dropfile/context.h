@@ -1,12 +1,9 @@
 #pragma once
-// The door context: the caller and line facts read from the drop file, and
-// the two tables (messages and options) with which the game configures the
-// door runtime.
+// The door context: the caller and line facts read from the drop file.
 
-#include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 
 namespace tav {
 
@@ -43,21 +40,5 @@ class DropFileFailure : public std::runtime_error {
 /// Fills doorContext from the command tail (empty: local defaults). Throws
 /// DropFileFailure when no usable drop file is found.
 void readDropFile(std::string_view commandTail);
-
-inline constexpr int kMessageCount = 37;
-inline constexpr int kOptionCount = 20;
-/// Entries numbered 1..37 and 1..20; index 0 is unused.
-using DoorMessages = std::array<std::string, kMessageCount + 1>;
-using DoorOptions = std::array<int, kOptionCount + 1>;
-
-/// This game's door message table, built from the context (entry 3 holds the
-/// proper-cased caller name, 30-35 copy the context).
-DoorMessages gameDoorMessages(const DoorContext& context);
-/// This game's door option table.
-DoorOptions gameDoorOptions();
-/// Writes the terminal tag for `graphicsFlag` into entry 24 at column 66 and
-/// the multitasker tag at column 74.
-void writeStatusTags(DoorMessages& messages, std::string_view graphicsFlag,
-                     std::string_view multitaskerTag);
 
 }  // namespace tav
