@@ -263,7 +263,9 @@ TEST_F(DropFileTest, FieldValuesThatChangeTheReading) {
   }
 }
 
-TEST_F(DropFileTest, RecognitionOrderLastMatchWins) {
+// The file's own name picks the layout (the last test that matches wins);
+// the directories above it play no part.
+TEST_F(DropFileTest, TheFileNameAlonePicksTheLayout) {
   struct Case {
     const char* path;  // as the board passes it
     const char* onDisk;
@@ -277,8 +279,13 @@ TEST_F(DropFileTest, RecognitionOrderLastMatchWins) {
       {"SFDOORS.DAT", "SFDOORS.DAT", 5, "bare name"},
       {"callinfo.bbs", "CALLINFO.BBS", 4, "matches INFO.BBS first, CALLINF wins"},
       {"info.bbs", "INFO.BBS", 3, "INFO.BBS at the end"},
-      {"pcboard\\door.sys", "PCBOARD/DOOR.SYS", 7, "PCBOARD after DOOR.SYS"},
-      {"pcboard/door32.sys", "pcboard/door32.sys", 9, "DOOR32.SYS is tested last and wins"},
+      {"pcboard\\door.sys", "PCBOARD/DOOR.SYS", 2, "a PCBOARD directory holds a DOOR.SYS"},
+      {"bbs/pcboard/node1/DOOR.SYS", "bbs/pcboard/node1/DOOR.SYS", 2, "PCBOARD further up"},
+      {"callinfo/node1/door.sys", "callinfo/node1/DOOR.SYS", 2, "CALLINF in a directory"},
+      {"sf.dat/node1/door.sys", "sf.dat/node1/DOOR.SYS", 2, "SF and .DAT in a directory"},
+      {"door.sys\\chain.txt", "door.sys/CHAIN.TXT", 6, "DOOR.SYS in a directory"},
+      {"pcboard/door32.sys", "pcboard/door32.sys", 9, "DOOR32.SYS under a PCBOARD directory"},
+      {"pcboard.sys", "PCBOARD.SYS", 7, "the PCBoard record by its own name"},
       {"chain.txt", "CHAIN.TXT", 6, "chain"},
       {"door32.sys", "DOOR32.SYS", 9, "the modern drop file"},
       {"dobbs.bat", "DOBBS.BAT", 8, "dobbs"},
@@ -309,6 +316,7 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
     EXPECT_FALSE(doorContext.dropFileRead);
   }
   put("notes.txt", "1\r\n");
+  put("pcboard/notes.txt", "1\r\n");
   fs::create_directories("dir/door.sys");
   struct Case {
     const char* tail;
@@ -316,7 +324,8 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
   };
   for (const Case& c :
        {Case{"node1/missing.sys", "no such file"}, Case{"notes.txt", "a file of no known kind"},
-        Case{"dir/door.sys", "a directory is no drop file"}}) {
+        Case{"dir/door.sys", "a directory is no drop file"},
+        Case{"pcboard/notes.txt", "a known name in a directory only"}}) {
     SCOPED_TRACE(c.why);
     std::string upper = c.tail;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -89,12 +89,19 @@ std::int32_t numberOf(std::string_view text) {
   return value < 2147483647.0 ? static_cast<std::int32_t>(value) : INT32_MAX;
 }
 
-int typeForPath(const std::string& upper) {
+// The layout comes from the file's own name: a directory such as
+// /bbs/pcboard/node1/ says nothing about what the board wrote inside it.
+std::string_view fileNameOf(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+int typeForName(std::string_view upper) {
   int type = -1;
-  const auto has = [&](const char* part) { return upper.find(part) != std::string::npos; };
+  const auto has = [&](const char* part) { return upper.find(part) != std::string_view::npos; };
   if (has("DORINFO")) type = kDorinfo;
   if (has("DOOR.SYS")) type = kDoorSys;
-  if (upper.size() >= 8 && upper.ends_with("INFO.BBS")) type = kInfoBbs;
+  if (upper.ends_with("INFO.BBS")) type = kInfoBbs;
   if (has("CALLINF")) type = kCallinfo;
   if (has("SF") && has(".DAT")) type = kSfdoors;
   if (has("CHAIN.TXT")) type = kChainTxt;
@@ -251,7 +258,7 @@ void readDropFile(std::string_view commandTail) {
   // The upper-cased path only picks the layout; the file is opened under the
   // name the board gave, matched case-insensitively.
   if (!FEXIST(path)) throw DropFileFailure(notFound);
-  c.dropFileType = typeForPath(c.dropFilePath);
+  c.dropFileType = typeForName(fileNameOf(c.dropFilePath));
   if (c.dropFileType < 1) throw DropFileFailure(notFound);
   std::string content;
   try {
