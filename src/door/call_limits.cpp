@@ -35,7 +35,7 @@ void clockCheck() {
   detail::DoorState& s = state();
   if (!s.initialized || s.ended) return;
   detail::pumpLocalKeys();
-  const double left = (s.callLimit - detail::callElapsed()) * 10.0 / 182.0;
+  const double left = static_cast<double>(s.callLimit - detail::callElapsed()) * 10.0 / 182.0;
   const int secondsLeft = static_cast<int>(std::nearbyint(left));
   showMinutes(secondsLeft);
   // A stopped clock (the built-in chat) charges nothing, so it cannot end
@@ -63,8 +63,8 @@ void carrierLoss() {
 void doorTimeCheck() { clockCheck(); }
 
 int doorMinutesLeft() {
-  return detail::numericValue(state().call.minutesLeft) -
-         detail::callElapsed() / detail::kTicksPerMinute;
+  return static_cast<int>(detail::callMinutes() -
+                          detail::callElapsed() / detail::kTicksPerMinute);
 }
 
 void doorIdle() {

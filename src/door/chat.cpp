@@ -90,7 +90,7 @@ void chatLoop() {
 
 void doorChat() {
   detail::DoorState& s = state();
-  const std::int32_t usedBefore = detail::callElapsed();
+  const std::int64_t usedBefore = detail::callElapsed();
   s.settings.clockRunning = false;
   s.settings.builtInChatBarred = true;
   doorPrintLine(texts().chatOpening);

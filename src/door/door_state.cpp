@@ -78,29 +78,29 @@ void waitSlice(std::chrono::microseconds slice) {
 
 std::int32_t ticksNow() { return doorClock().ticks(); }
 
-// The BIOS count returns to 0 at midnight: a count that has dropped by more
-// than half a day since the last one seen means a midnight has passed.
-// Watching the count (rather than a negative elapsed time) keeps a sysop's
-// extra minutes from reading as a midnight, and a wall clock set back a
-// little from reading as a whole day gone.
-std::int32_t callElapsed() {
+// The call clock adds up the ticks seen between readings by the one rule of
+// elapsed time (elapsedOnDayCount): a midnight adds a day of ticks, a wall
+// clock set back a little adds nothing. Adding up steps, rather than taking
+// one difference from the start, keeps a sysop's extra minutes (which move
+// callStart) from ever reading as a midnight.
+std::int64_t callElapsed() {
   DoorState& s = state();
   const std::int32_t now = ticksNow();
-  if (now < s.lastTicks - kTickDay / 2) s.midnightOffset += kTickDay;
+  s.callClock += elapsedOnDayCount(s.lastTicks, now, kTickDay);
   s.lastTicks = now;
-  return s.midnightOffset + now - s.callStart;
+  return s.callClock - s.callStart;
 }
 
 // The inactivity clock counts real seconds: BIOS ticks divided by 18 run
 // about one percent fast and would hang up a second before the limit.
 std::int32_t secondsNow() { return doorClock().secondsOfDay(); }
 
-// Seconds since start, across one midnight; a clock set back a little
-// counts as no time passed, not as a day.
 std::int32_t secondsSince(std::int32_t start) {
-  std::int32_t elapsed = secondsNow() - start;
-  if (elapsed < -43200) elapsed += 86400;
-  return elapsed < 0 ? 0 : elapsed;
+  return static_cast<std::int32_t>(elapsedOnDayCount(start, secondsNow(), kSecondsPerDay));
+}
+
+std::int32_t callMinutes() {
+  return std::clamp(numericValue(state().call.minutesLeft), -kMostCallMinutes, kMostCallMinutes);
 }
 
 void restartInactivity() { state().inactivityStart = secondsNow(); }

@@ -25,6 +25,9 @@ inline constexpr const char* kResetText = "\x1b[0m";
 /// from the wall clock at 18.2 a second, so a day has 86400 x 18.2 of them
 /// (a little less than the BIOS wrap value).
 inline constexpr std::int32_t kTicksPerMinute = 1092;
+/// The most minutes a call is given (more than three years): what a 32-bit
+/// tick count holds, so the seconds and minutes shown stay in an int.
+inline constexpr std::int32_t kMostCallMinutes = INT32_MAX / kTicksPerMinute;
 inline constexpr std::int32_t kTickDay = 1572480;
 /// The slice a wait for input blocks for: short enough for the game's
 /// one-second clock, long enough that a waiting door costs no CPU.
@@ -47,10 +50,13 @@ struct DoorState {
   bool lowTimeWarned = false;
   bool ended = false;
   bool initialized = false;
-  // Call clock, in BIOS ticks.
-  std::int32_t callStart = 0;
-  std::int32_t callLimit = 0;
-  std::int32_t midnightOffset = 0;
+  // Call clock, in BIOS ticks: callClock counts every tick seen since
+  // doorInit (from the tick count then), callStart is where the call began
+  // on it (the sysop's time keys and the chat move it), callLimit the ticks
+  // the caller has. 64 bits: minutes times 1092 outgrow 32.
+  std::int64_t callStart = 0;
+  std::int64_t callLimit = 0;
+  std::int64_t callClock = 0;
   std::int32_t lastTicks = 0;
   // Inactivity clock, in seconds of the day.
   std::int32_t inactivityStart = 0;
@@ -80,12 +86,16 @@ void waitSlice(std::chrono::microseconds slice = kWaitSlice);
 
 /// The BIOS tick count now.
 std::int32_t ticksNow();
-/// Ticks the call has used so far (the midnight offset applied).
-std::int32_t callElapsed();
+/// Ticks the call has used so far (midnights counted, a clock set back
+/// counted as no time).
+std::int64_t callElapsed();
 /// Whole seconds of the time of day now.
 std::int32_t secondsNow();
-/// Seconds from `start` (a secondsNow value) to now, across a midnight.
+/// Seconds from `start` (a secondsNow value) to now, by elapsedOnDayCount.
 std::int32_t secondsSince(std::int32_t start);
+/// The caller's minutes from the drop file, held to
+/// -kMostCallMinutes..kMostCallMinutes.
+std::int32_t callMinutes();
 /// Restarts the inactivity count now.
 void restartInactivity();
 

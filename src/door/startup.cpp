@@ -51,10 +51,9 @@ void takeLine() {
 
 void startCallClock() {
   detail::DoorState& s = state();
-  s.callStart = detail::ticksNow();
-  s.lastTicks = s.callStart;
-  s.midnightOffset = 0;
-  s.callLimit = detail::numericValue(s.call.minutesLeft) * detail::kTicksPerMinute - 18;
+  s.lastTicks = detail::ticksNow();
+  s.callStart = s.callClock = s.lastTicks;
+  s.callLimit = std::int64_t{detail::callMinutes()} * detail::kTicksPerMinute - 18;
   s.lowTimeWarned = false;
   detail::restartInactivity();
 }

@@ -16,7 +16,6 @@ namespace tav {
 
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
 // Short enough that a tick is never late by a noticeable part of a second,
 // long enough that a waiting game costs no measurable processor time.
 constexpr std::chrono::milliseconds kPollSlice{100};
@@ -196,7 +195,7 @@ std::int32_t gameClockNow() {
 }
 
 std::int32_t secondsSince(std::int32_t last, std::int32_t now) {
-  return ((now - last) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+  return static_cast<std::int32_t>(elapsedOnDayCount(last, now, kSecondsPerDay));
 }
 
 void tickCheck() {

@@ -20,8 +20,9 @@ struct GameEnded {
 /// second (0 to 86399), from the door's clock.
 std::int32_t gameClockNow();
 
-/// Seconds from `last` to `now` on a clock that returns to 0 at midnight: the
-/// difference taken modulo one day, 0 to 86399.
+/// Seconds from `last` to `now` on a clock that returns to 0 at midnight, by
+/// the one rule of elapsed time (elapsedOnDayCount): across a midnight the
+/// day is added, a clock set back a little gives 0.
 std::int32_t secondsSince(std::int32_t last, std::int32_t now);
 
 /// The clock test: runs a tick when the game has started and more than

@@ -5,6 +5,12 @@
 
 namespace tav {
 
+std::int64_t elapsedOnDayCount(std::int64_t from, std::int64_t to, std::int64_t period) {
+  std::int64_t elapsed = to - from;
+  if (elapsed < -period / 2) elapsed += period;
+  return elapsed < 0 ? 0 : elapsed;
+}
+
 std::int32_t Clock::secondsOfDay() {
   const LocalTime t = now();
   return t.hour * 3600 + t.minute * 60 + t.second;

@@ -20,6 +20,15 @@ struct LocalTime {
 /// Ticks in a day: the BIOS count returns to 0 after 1573040 (0x1800B0).
 inline constexpr std::int32_t kTicksPerDay = 1573040;
 
+/// Seconds in a day: the time of day returns to 0 after 86399.
+inline constexpr std::int32_t kSecondsPerDay = 86400;
+
+/// The time from `from` to `to`, two readings of a count that returns to 0
+/// once every `period` (the time of day, the tick count). A drop of more
+/// than half a period is a midnight passed; a smaller drop is a clock set
+/// back (by hand or by NTP) and counts as no time passed. Never negative.
+std::int64_t elapsedOnDayCount(std::int64_t from, std::int64_t to, std::int64_t period);
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -114,6 +114,26 @@ TEST(CallClock, AWallClockSetBackALittleIsNoMidnight) {
   EXPECT_FALSE(door.runUntilReturn([] { doorGetKey(); }));
 }
 
+TEST(CallClock, HugeAllowancesAreHeldNotOverflowed) {
+  struct Case {
+    const char* reason;
+    int minutes;
+    int left;
+  } cases[] = {
+      {"the most minutes the clock holds", 1966560, 1966560},
+      {"one more: times 1092 outgrows 32 bits", 1966561, 1966560},
+      {"as many as a drop file can say", 999999999, 1966560},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    DoorHarness door(startingAt(10, 0, 0, c.minutes));
+    door.clock.advanceSeconds(30);
+    EXPECT_FALSE(door.runUntilReturn([] { doorPrint(""); })) << "no Time Limit Exceeded";
+    EXPECT_EQ(doorMinutesLeft(), c.left);
+    EXPECT_EQ(clockText(door), " 1966560 ") << "the minutes shown";
+  }
+}
+
 TEST(CallClock, StatusShowsTheMinutesRoundedUp) {
   struct Case {
     const char* reason;

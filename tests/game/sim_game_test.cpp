@@ -244,6 +244,20 @@ TEST_F(SimGame, AGameAcrossMidnightKeepsItsPace) {
   EXPECT_EQ(ticksSeen(), 3);
 }
 
+TEST_F(SimGame, AClockSetBackASecondMakesNoTick) {
+  prepareTicker();
+  GameState& state = gameState();
+  state.started = true;
+  state.tickDelay = 3;
+  state.lastTickTime = gameClockNow();
+  door->clock.set({2026, 12, 23, 9, 59, 59, 0});  // NTP steps the clock back
+  tickCheck();
+  EXPECT_EQ(ticksSeen(), 0) << "no aircraft jumps";
+  door->clock.set({2026, 12, 23, 10, 0, 4, 0});
+  tickCheck();
+  EXPECT_EQ(ticksSeen(), 1) << "the pace goes on from the last tick";
+}
+
 TEST_F(SimGame, ATickRedrawsTheRadarUnderADialogue) {
   prepareTicker();
   type({{1, "X"}, {2, "T"}, {2.5, "3"}});

@@ -32,6 +32,28 @@ TEST(FakeClockTest, TicksFollowTheTimeOfDay) {
   }
 }
 
+// The one rule of elapsed time every clock of the door and the game uses.
+TEST(ElapsedOnDayCount, MidnightAddsADayAClockSetBackAddsNothing) {
+  struct Case {
+    std::int64_t from, to;
+    std::int64_t elapsed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {100, 130, 30, "plain forward"},
+      {100, 100, 0, "no time"},
+      {100, 99, 0, "set back a second (NTP): no time, not a day"},
+      {50000, 10000, 0, "set back eleven hours: still no time"},
+      {86390, 5, 15, "across midnight"},
+      {50000, 6000, 42400, "a drop of more than half a day is a midnight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(elapsedOnDayCount(c.from, c.to, kSecondsPerDay), c.elapsed);
+  }
+  EXPECT_EQ(elapsedOnDayCount(1572000, 100, 1572480), 580) << "the tick count's day";
+}
+
 TEST(FakeClockTest, CrossesMidnightIntoTheNextDayMonthAndYear) {
   FakeClock clock({2026, 12, 31, 23, 59, 59, 500000});
   EXPECT_EQ(clock.dateText(), "12-31-2026");
