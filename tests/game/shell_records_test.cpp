@@ -103,7 +103,9 @@ TEST_F(ShellRecords, BrokenDateOrScoreFileFailsAndLeavesThemAlone) {
     if (c.scoreFile) put("tavrel.sco", c.scoreFile);
     EXPECT_THROW(checkMonth(kToday), Failure);
     EXPECT_EQ(get("tavrel.lst"), c.dateFile);
-    if (c.scoreFile) EXPECT_EQ(get("tavrel.sco"), c.scoreFile);
+    if (c.scoreFile) {
+      EXPECT_EQ(get("tavrel.sco"), c.scoreFile);
+    }
   }
 }
 

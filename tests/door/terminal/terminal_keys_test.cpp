@@ -121,9 +121,15 @@ TEST(DecodeLocalKey, AnyBytesDecodeToWellFormedKeys) {
       ASSERT_LE(decoded.consumed, rest.size());
       const std::string& key = decoded.key.key;
       ASSERT_LE(key.size(), 2u);
-      if (key.size() == 2) EXPECT_EQ(key[0], '\0');
-      if (key.size() == 1) EXPECT_NE(key[0], '\0');
-      if (decoded.key.alt) EXPECT_EQ(rest[0], '\x1b');
+      if (key.size() == 2) {
+        EXPECT_EQ(key[0], '\0');
+      }
+      if (key.size() == 1) {
+        EXPECT_NE(key[0], '\0');
+      }
+      if (decoded.key.alt) {
+        EXPECT_EQ(rest[0], '\x1b');
+      }
       rest.remove_prefix(decoded.consumed);
     }
   }
