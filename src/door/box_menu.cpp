@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/door_state.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -36,7 +37,7 @@ constexpr char kShadow = '\xDB';
 void restoreColours(int attribute) { doorColor(attribute % 16, attribute / 16); }
 
 void drawShadow(int left, int top, int right, int bottom) {
-  doorColor(8, 0);
+  doorColor(kDarkGrey, kBlack);
   for (int row = top + 1; row <= bottom; ++row) {
     doorLocate(row, right + 1);
     doorPrint(std::string(2, kShadow));

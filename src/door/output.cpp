@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/door_state.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -12,15 +13,14 @@ using detail::state;
 
 namespace {
 
-// PC colour 0-7 to the ANSI digit (1 blue is 4, 4 red is 1, ...).
-constexpr std::array<char, 8> kAnsiColour{'0', '4', '2', '6', '1', '5', '3', '7'};
+char ansiDigit(int colour) { return static_cast<char>('0' + ansiColourOf(colour)); }
 
 std::string foregroundText(int colour) {
-  return std::string(detail::kEsc) + "[3" + kAnsiColour[colour & 7] + "m";
+  return std::string(detail::kEsc) + "[3" + ansiDigit(colour) + "m";
 }
 
 std::string backgroundText(int colour) {
-  return std::string(detail::kEsc) + "[4" + kAnsiColour[colour & 7] + "m";
+  return std::string(detail::kEsc) + "[4" + ansiDigit(colour) + "m";
 }
 
 std::string ansiColour(int f, int b, int attribute) {

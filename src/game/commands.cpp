@@ -8,6 +8,7 @@
 #include "game/game_loop.h"
 #include "game/game_setup.h"
 #include "game/radar.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -49,7 +50,7 @@ Aircraft* chosenAircraft(std::string_view key) {
 
 void showDirectionPrompt(const std::array<std::string_view, 3>& lines) {
   printAt(21, 1, std::string(75, ' '));
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   for (int i = 0; i < 3; ++i) printAt(21 + i, 1, lines[static_cast<std::size_t>(i)]);
 }
 
@@ -85,7 +86,7 @@ std::string upperKey(std::string key) {
 
 void turnCommand() {
   clearMessageArea();
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(21, 1, kTurnAsk);
   Aircraft* plane = chosenAircraft(upperKey(runningWait()));
   showDirectionPrompt(kTurnDirections);
@@ -98,10 +99,10 @@ void turnCommand() {
 
 void altitudeCommand() {
   clearMessageArea();
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(21, 1, kAltitudeAsk);
   Aircraft* plane = chosenAircraft(runningWait());
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printAt(22, 1, kAltitudeEntry);
   std::string entered = altitudeEntry();
   auto accepted = std::find(kAltitudes.begin(), kAltitudes.end(), entered);
@@ -112,7 +113,7 @@ void altitudeCommand() {
 
 void moveTagCommand() {
   clearMessageArea();
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(21, 1, kTagAsk);
   Aircraft* plane = chosenAircraft(runningWait());
   showDirectionPrompt(kTagDirections);
@@ -132,7 +133,7 @@ int speedDelay(std::string_view key, int baseDelay, int current) {
 
 void speedCommand(int baseDelay) {
   clearMessageArea();
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printAt(22, 1, doorCenter(kSpeedAsk));
   GameState& state = gameState();
   state.tickDelay = static_cast<std::int16_t>(speedDelay(doorGetKey(), baseDelay, state.tickDelay));

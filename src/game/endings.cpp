@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/helpers.h"
 #include "game/radar.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -33,13 +34,13 @@ std::string gameOverText(Ending ending, const GameState& state) {
 
 void showGameOver(Ending ending, const GameState& state) {
   printAt(21, 1, doorCenter(gameOverText(ending, state)));
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(23, 1, doorCenter("Press any key to continue"));
   doorGetKey();
 }
 
 void showSuccess() {
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printAt(22, 1, doorCenter("CONGRATULATIONS!!! You have safely landed all the aircraft!"));
   pauseForCaller();
 }
@@ -63,12 +64,12 @@ void showEnding(Ending ending, const GameState& state) {
 }
 
 void showPay(int pay) {
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printAt(21, 25, "Your Pay This Game Is ");
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(21, 49, "$" + doorNumText(static_cast<std::int16_t>(pay)));
   pauseForCaller();
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   doorLocate(21, 36);
   clearMessageArea();
 }

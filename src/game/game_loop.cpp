@@ -11,6 +11,7 @@
 #include "game/game_setup.h"
 #include "game/play_game.h"
 #include "game/radar.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -37,13 +38,13 @@ void printCentredAt(int row, std::string_view text) {
 
 void showLevelTable() {
   doorCls();
-  doorColor(4, 0);
+  doorColor(kRed, kBlack);
   printCentredAt(3, "   Level      ID        # of Aircraft     Highest Possible Pay  ");
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printCentredAt(4, "   -----------------------------------------------------------  ");
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   for (int i = 0; i < 4; ++i) printCentredAt(5 + i, kLevelRows[static_cast<std::size_t>(i)]);
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   printCentredAt(10, " At which level would you like to play ? ( 1-4 or [Q]uit )");
 }
 
@@ -66,7 +67,7 @@ int chooseLevel(const ShellHooks& hooks) {
 void showPreview(int baseDelay) {
   GameState& state = gameState();
   state.started = false;
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   for (int i = 0; i < 3; ++i) printCentredAt(21 + i, kPreviewLines[static_cast<std::size_t>(i)]);
   state.tickDelay = static_cast<std::int16_t>(baseDelay);
 }
@@ -169,17 +170,17 @@ struct InGameScope {
 
 void runChat() {
   doorCls();
-  doorColor(14, 1);
+  doorColor(kYellow, kBlue);
   doorPrintLine(
       doorCenter("     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    "));
-  int colour = 12;
+  int colour = kLightRed;
   for (;;) {
     std::string key = doorGetKey();
-    doorColor(colour, 0);
+    doorColor(colour, kBlack);
     if (key[0] != '\0') doorPrint(key);  // a local cursor or function key prints nothing
     if (key == "\r") {
       doorNewLines(1);
-      colour = colour == 12 ? 14 : 12;
+      colour = colour == kLightRed ? kYellow : kLightRed;
     }
     if (key == "\x1b") return;
   }

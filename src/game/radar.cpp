@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "door/helpers.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -195,12 +196,12 @@ std::string altitudeText(const Aircraft& plane) {
 void drawTag(const Aircraft& plane) {
   TagPlaces at = tagPlaces(plane.row, plane.column, plane.tagDirection);
   if (at.connectorColumn >= 4 && at.connectorColumn <= 75 && rowInFrame(at.connectorRow)) {
-    doorColor(10, 0);
+    doorColor(kLightGreen, kBlack);
     printAt(at.connectorRow, at.connectorColumn, at.connector);
   }
-  if (rowInFrame(at.idRow)) doorColor(7, 0);
+  if (rowInFrame(at.idRow)) doorColor(kGrey, kBlack);
   printClipped(at.idRow, at.idColumn, plane.flightId);
-  if (rowInFrame(at.altitudeRow)) doorColor(4, 0);
+  if (rowInFrame(at.altitudeRow)) doorColor(kRed, kBlack);
   printClipped(at.altitudeRow, at.altitudeColumn, altitudeText(plane));
 }
 
@@ -222,14 +223,14 @@ void drawGameScreen() {
 void drawRadar() {
   const FrameTexts& texts = frame();
   const GameState& state = gameState();
-  doorColor(15, 2);
+  doorColor(kWhite, kGreen);
   printAt(1, 8, "   ");
   doorPrint(doorNumText(state.moves));
-  doorColor(11, 0);
+  doorColor(kLightCyan, kBlack);
   printAt(2, 1, texts.topLine);
   for (int row = 3; row <= 19; ++row)
     printAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
-  doorColor(7, 0);
+  doorColor(kGrey, kBlack);
   for (const Aircraft& plane : state.aircraft) {
     if (!plane.active) continue;
     printAt(plane.trailRow1, plane.trailColumn1, "\\");
@@ -238,7 +239,7 @@ void drawRadar() {
   for (const Aircraft& plane : state.aircraft) {
     if (plane.active) drawTag(plane);
   }
-  doorColor(14, 0);
+  doorColor(kYellow, kBlack);
   for (int n = 1; n <= kAircraftSlots; ++n) {
     if (state.plane(n).active)
       printAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));

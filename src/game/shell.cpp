@@ -11,11 +11,11 @@
 #include "game/league_features.h"
 #include "game/top_ten.h"
 #include "platform/files.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kRed = 4, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr int kNameLength = 17;
 constexpr int kNoticePause = 36;  // ticks, about two seconds
 const std::string kPressAnyKey = "Press any key to continue";

@@ -11,9 +11,6 @@ namespace tav {
 
 namespace {
 
-// The PC colour order (blue before red) against the ANSI order (red first).
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr std::size_t kMaxAnswer = 255;
 
 }  // namespace
@@ -25,8 +22,8 @@ void Console::setColour(int foreground, int background) {
   if (!colour_) return;
   foreground &= 15;
   background &= 7;
-  out_ << "\x1b[0;" << (foreground > 7 ? "1;" : "") << 30 + kAnsiOfPc[foreground & 7] << ';'
-       << 40 + kAnsiOfPc[background] << 'm';
+  out_ << "\x1b[0;" << (foreground > 7 ? "1;" : "") << 30 + ansiColourOf(foreground) << ';'
+       << 40 + ansiColourOf(background) << 'm';
 }
 
 void Console::resetColour() {

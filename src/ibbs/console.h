@@ -10,20 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "text/pc_colours.h"
+
 namespace tav {
 
 class Clock;
-
-/// The PC text colours the utility uses (foreground 0-15, background 0-7).
-enum Colour : int {
-  kBlack = 0,
-  kRed = 4,
-  kGrey = 7,
-  kLightBlue = 9,
-  kLightCyan = 11,
-  kYellow = 14,
-  kWhite = 15,
-};
 
 class Console {
  public:

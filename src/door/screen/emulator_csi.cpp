@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "door/screen/emulator.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -34,9 +35,6 @@ constexpr std::array<Csi, 256> kCsi = [] {
   table['M'] = Csi::music;
   return table;
 }();
-
-// ANSI colour numbers to PC colours (the map is its own inverse).
-constexpr std::array<std::uint8_t, 8> kAnsiToPc{0, 4, 2, 6, 1, 5, 3, 7};
 
 // A sequence that ends takes effect with the stored parameters; one that
 // fails hands its byte back as an ordinary character.
@@ -122,8 +120,8 @@ void Emulator::applyColour(int value) {
   else if (value == 1) attribute_ = a | 0x08;
   else if (value == 5) attribute_ = a | 0x80;
   else if (value == 7) attribute_ = (a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7);
-  else if (value >= 30 && value <= 37) attribute_ = (a & 0xF8) | kAnsiToPc[value - 30];
-  else if (value >= 40 && value <= 47) attribute_ = (a & 0x8F) | (kAnsiToPc[value - 40] << 4);
+  else if (value >= 30 && value <= 37) attribute_ = (a & 0xF8) | pcColourOf(value - 30);
+  else if (value >= 40 && value <= 47) attribute_ = (a & 0x8F) | (pcColourOf(value - 40) << 4);
 }
 
 // ESC [ M F <music> ^N. A music text that never ends gives up after a bound,

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "door/screen/emulator.h"
+#include "text/pc_colours.h"
 
 namespace tav {
 
@@ -67,9 +68,6 @@ constexpr std::array<Utf8, 256> kUtf8 = [] {
   return table;
 }();
 
-// PC colour numbers to ANSI colour numbers (the same map both ways).
-constexpr std::array<int, 8> kPcToAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 // The whole attribute from a reset, so the result never depends on what the
@@ -77,9 +75,9 @@ void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 void appendSgr(std::string& out, std::uint8_t attribute) {
   const int foreground = attribute & 0x0F, background = (attribute >> 4) & 7;
   out += "\x1b[0;";
-  appendNumber(out, (foreground > 7 ? 90 : 30) + kPcToAnsi[foreground & 7]);
+  appendNumber(out, (foreground > 7 ? 90 : 30) + ansiColourOf(foreground));
   out += ';';
-  appendNumber(out, 40 + kPcToAnsi[background]);
+  appendNumber(out, 40 + ansiColourOf(background));
   if (attribute & 0x80) out += ";5";
   out += 'm';
 }
