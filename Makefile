@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 DOORDIR   ?=
 
-.PHONY: all build play test test-sanitize bench install clean
+.PHONY: all build play test test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -33,6 +33,32 @@ test:
 test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# Every source built with warnings as errors.
+check-warnings:
+	cmake -S . -B build-werror -DTAV_TESTS=ON -DTAV_WERROR=ON $(CMAKE_ARGS)
+	cmake --build build-werror -j $(JOBS)
+
+# clang-tidy with the project's .clang-tidy over every source of src/.
+tidy:
+	scripts/install-ci-tools.sh
+	cmake -S . -B build-tidy -DTAV_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	run-clang-tidy -p build-tidy -quiet -j $(JOBS) "$(CURDIR)/src/"
+
+FORMATTED = git ls-files -- '*.cpp' '*.h'
+
+format:
+	$(FORMATTED) | xargs clang-format -i
+
+format-check:
+	scripts/install-ci-tools.sh
+	$(FORMATTED) | xargs clang-format --dry-run -Werror
+
+# Every fuzz target built with libFuzzer, each run FUZZ_SECONDS from its corpus.
+FUZZ_SECONDS ?= 30
+fuzz:
+	scripts/install-ci-tools.sh
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 bench:
 	scripts/install-test-deps.sh --bench $(BENCH)
 	cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=ON -DTAV_BENCH=ON $(CMAKE_ARGS)
@@ -47,4 +73,4 @@ install:
 	scripts/install-door.sh $(BUILD) "$(DOORDIR)"
 
 clean:
-	rm -rf $(BUILD) $(BENCH)
+	rm -rf $(BUILD) $(BENCH) build-asan build-werror build-tidy build-fuzz

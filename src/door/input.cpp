@@ -81,7 +81,7 @@ std::string doorPollKey() {
 }
 
 std::string doorReadKey() {
-  const std::string key = doorPollKey();
+  std::string key = doorPollKey();
   if (key != "\x1b") {
     if (key.size() == 2) return isExtendedKey(key) ? key : std::string{};
     return key;

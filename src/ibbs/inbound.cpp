@@ -35,9 +35,9 @@ std::string recordsText(const std::vector<ScoreRecord>& records) {
 }
 
 std::string hallOfFameSource(RunContext& run, Role role) {
-  const std::string received = incomingPath(run, hallOfFameFileName(run.boardCode));
+  std::string received = incomingPath(run, hallOfFameFileName(run.boardCode));
   if (role == Role::kMember) return received;
-  const std::string copy = run.path(kHallOfFameMaster);
+  std::string copy = run.path(kHallOfFameMaster);
   if (role == Role::kCoordinator || !fileExists(received)) return copy;
   run.locationCode = 44;
   const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(received));
@@ -61,9 +61,9 @@ std::optional<std::string> chooseLeagueScoreFile(const RunContext& run) {
 }
 
 std::optional<std::string> scoreSource(RunContext& run, Role role) {
-  const std::string copy = run.path(kLeagueScoreList);
+  std::string copy = run.path(kLeagueScoreList);
   if (role == Role::kCoordinator) return copy;
-  const std::optional<std::string> chosen = chooseLeagueScoreFile(run);
+  std::optional<std::string> chosen = chooseLeagueScoreFile(run);
   if (role == Role::kMember) return chosen;
   if (!chosen) return copy;
   run.locationCode = 50;

@@ -96,7 +96,7 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 // The message under a name the tosser never reads (it takes only *.msg).
 std::string writeTemporary(const std::string& dir, const std::string& bytes) {
   static std::atomic<int> serial = 0;
-  const std::string path =
+  std::string path =
       dir + ".tavibbs-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throwFileFailure(errno, path);
@@ -127,7 +127,7 @@ int linkToFreeNumber(const std::string& dir, const std::string& temporary) {
 
 // The tosser runs elsewhere: the subject must name the file from the root.
 std::string fullPath(std::string_view attachedFile) {
-  const std::string found = resolvePath(attachedFile);
+  std::string found = resolvePath(attachedFile);
   if (!found.empty() && found[0] == '/') return found;
   return std::filesystem::absolute(found).lexically_normal().string();
 }

@@ -1,6 +1,5 @@
 // libFuzzer target: any bytes, any window, AVATAR on or off; the cursor stays
-// in the window. clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -Isrc
-//   tests/fuzz/emulator_fuzzer.cpp src/door/screen/emulator*.cpp src/door/screen/screen.cpp
+// in the window.
 #include <cstdlib>
 #include "door/screen/emulator.h"
 

@@ -1,8 +1,6 @@
 // libFuzzer target for the files other boards send: any bytes must give
 // records or a Failure, and a bulletin made of them holds no control
 // character beyond its own colour codes and line ends.
-//   clang++ -std=c++20 -fsanitize=fuzzer,address -I src tests/fuzz/exchange_records_fuzzer.cpp \
-//     src/ibbs/exchange_records.cpp src/ibbs/bulletins.cpp src/records/*.cpp src/platform/*.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

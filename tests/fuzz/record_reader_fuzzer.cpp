@@ -1,7 +1,5 @@
 // libFuzzer target for the record reader: any bytes must give fields or a
 // Failure, never a crash or a read outside the content.
-//   clang++ -std=c++20 -fsanitize=fuzzer,address -I src tests/fuzz/record_reader_fuzzer.cpp \
-//     src/records/record_reader.cpp src/platform/*.cpp
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -152,7 +152,7 @@ TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved)
 }
 
 TerminalSysop::~TerminalSysop() {
-  restore();
+  TerminalSysop::restore();  // this class's own: no derived part is left to call
   if (out_ != shellOut_) ::close(out_);
 }
 
