@@ -111,10 +111,19 @@ class Emulator {
   long patternBudget_ = 0;
 };
 
+/// How the sysop's terminal shows CP437: as UTF-8, or, where the locale is
+/// not UTF-8, as ASCII stand-ins (blocks "#", lines "-", "=", "|", "+").
+enum class LocalGlyphs { kUtf8, kAscii };
+
 /// The bytes that turn the terminal showing `last` into one showing `next`:
-/// only changed cells, CP437 as UTF-8, PC colours as SGR, then the cursor.
-std::string renderScreenDiff(const Screen& last, const Screen& next);
+/// only changed cells, CP437 as `glyphs` says, PC colours as SGR, then the
+/// cursor.
+std::string renderScreenDiff(const Screen& last, const Screen& next,
+                             LocalGlyphs glyphs = LocalGlyphs::kUtf8);
 /// The UTF-8 form of a CP437 character.
 std::string_view cp437ToUtf8(std::uint8_t character);
+/// The printable ASCII stand-in for a CP437 character: itself for 32-126,
+/// the nearest letter, line or block shape otherwise.
+char cp437ToAscii(std::uint8_t character);
 
 }  // namespace tav

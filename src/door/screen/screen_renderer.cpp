@@ -97,7 +97,7 @@ std::string_view cp437ToUtf8(std::uint8_t character) {
   return {code.bytes.data(), code.length};
 }
 
-std::string renderScreenDiff(const Screen& last, const Screen& next) {
+std::string renderScreenDiff(const Screen& last, const Screen& next, LocalGlyphs glyphs) {
   std::string out;
   int atRow = 0, atColumn = 0;  // where the terminal's cursor is; 0 when unknown
   int attribute = -1;           // the terminal's SGR state; -1 when unknown
@@ -107,7 +107,10 @@ std::string renderScreenDiff(const Screen& last, const Screen& next) {
       if (cell == last.at(row, column)) continue;
       if (row != atRow || column != atColumn) appendMove(out, row, column);
       if (cell.attribute != attribute) appendSgr(out, attribute = cell.attribute);
-      out += cp437ToUtf8(cell.character);
+      if (glyphs == LocalGlyphs::kAscii)
+        out += cp437ToAscii(cell.character);
+      else
+        out += cp437ToUtf8(cell.character);
       // A new row is always reached by a move, never by the terminal's wrap.
       atRow = row;
       atColumn = column + 1;

@@ -6,12 +6,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "door/screen/emulator.h"
 
@@ -134,13 +136,47 @@ void takeForeground(int fd) {
   sigaction(SIGTTOU, &old, nullptr);
 }
 
+bool namesUtf8(std::string_view locale) {
+  std::string lower;
+  for (char c : locale) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 }  // namespace
 
-TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved)
+WindowSize terminalWindowSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
+// A size of 0 is a terminal that keeps its size to itself (a serial console,
+// a pseudo-terminal nobody sized): it is trusted to be large enough.
+bool windowTooSmall(WindowSize size) {
+  return size.rows > 0 && size.columns > 0 &&
+         (size.rows < kScreenRows || size.columns < kScreenColumns);
+}
+
+std::string smallWindowNotice(WindowSize size) {
+  return "\x18\x1b[0m\x1b[H\x1b[2JThis window is " + std::to_string(size.columns) + " x " +
+         std::to_string(size.rows) + ";\r\nthe game needs 80 x 25.\r\n\r\nMake the window\r\n" +
+         "larger (or the font\r\nsmaller): the game\r\ncomes back by itself.\r\n";
+}
+
+LocalGlyphs glyphsForLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* name : {lcAll, lcCtype, lang}) {
+    if (name != nullptr && *name != '\0')
+      return namesUtf8(name) ? LocalGlyphs::kUtf8 : LocalGlyphs::kAscii;
+  }
+  return LocalGlyphs::kAscii;  // no locale at all is the C locale
+}
+
+TerminalSysop::TerminalSysop(int inFd, int outFd, const termios& saved, LocalGlyphs glyphs)
     : in_(inFd),
       out_(ownScreenDescriptor(outFd)),
       shellOut_(outFd),
       saved_(saved),
+      glyphs_(glyphs),
       last_(unknownScreen()) {
   restoreState.inFd = in_;
   restoreState.outFd = out_;
@@ -244,6 +280,15 @@ void TerminalSysop::present(const Screen& screen) {
     stalled_ = false;
     fullRedraw_ = true;
   }
+  // A window too small would fold the status rows into the radar: it shows
+  // what is wrong instead, until it is large enough again.
+  const WindowSize size = terminalWindowSize(out_);
+  if (windowTooSmall(size)) {
+    if (size != smallShown_ && writeAll(smallWindowNotice(size))) smallShown_ = size;
+    fullRedraw_ = true;
+    return;
+  }
+  smallShown_ = {};
   if (fullRedraw_) {
     last_ = unknownScreen();
     fullRedraw_ = false;
@@ -251,7 +296,7 @@ void TerminalSysop::present(const Screen& screen) {
     if (!writeAll("\x18\x1b[0m\x1b[H\x1b[2J")) return stall();
   }
   if (screen == last_) return;
-  if (!writeAll(renderScreenDiff(last_, screen))) return stall();
+  if (!writeAll(renderScreenDiff(last_, screen, glyphs_))) return stall();
   last_ = screen;
 }
 
@@ -280,7 +325,15 @@ int TerminalSysop::pollFd() const { return active_ && !dead_ ? in_ : -1; }
 std::unique_ptr<SysopTerminal> openSysopTerminal(int inFd, int outFd) {
   termios saved{};
   if (!::isatty(inFd) || !::isatty(outFd) || ::tcgetattr(inFd, &saved) != 0) return nullptr;
-  return std::make_unique<TerminalSysop>(inFd, outFd, saved);
+  const LocalGlyphs glyphs =
+      glyphsForLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (glyphs == LocalGlyphs::kAscii) {
+    constexpr std::string_view kNotice =
+        "tavrel: the locale is not UTF-8, so the local screen shows ASCII in place of "
+        "blocks and lines (set LANG=C.UTF-8 for them)\r\n";
+    [[maybe_unused]] auto n = ::write(outFd, kNotice.data(), kNotice.size());
+  }
+  return std::make_unique<TerminalSysop>(inFd, outFd, saved, glyphs);
 }
 
 }  // namespace tav

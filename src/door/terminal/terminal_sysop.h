@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/screen/emulator.h"
 #include "door/screen/screen.h"
 #include "door/terminal/sysop_terminal.h"
 
@@ -31,6 +32,27 @@ struct DecodedKey {
 /// (consumed 0); with `final` true it is read as far as it goes.
 DecodedKey decodeLocalKey(std::string_view bytes, bool final);
 
+/// A terminal window's size in cells; 0 x 0 when the terminal does not say.
+struct WindowSize {
+  int rows = 0, columns = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+/// The size of the window on terminal `fd`; 0 x 0 when it cannot be read.
+WindowSize terminalWindowSize(int fd);
+
+/// True when the window is known and has fewer than 80 columns or 25 rows.
+bool windowTooSmall(WindowSize size);
+
+/// What a window too small for the local screen shows in its place: its size,
+/// the size wanted and how to get it, in lines short enough for it.
+std::string smallWindowNotice(WindowSize size);
+
+/// How the local screen is shown under the locale these variables name
+/// (LC_ALL, else LC_CTYPE, else LANG, as setlocale reads them; null or empty
+/// when unset): UTF-8 when the codeset is UTF-8, ASCII stand-ins otherwise.
+LocalGlyphs glyphsForLocale(const char* lcAll, const char* lcCtype, const char* lang);
+
 class TerminalSysop : public SysopTerminal {
  public:
   /// Bytes read from the terminal and not yet decoded.
@@ -44,7 +66,9 @@ class TerminalSysop : public SysopTerminal {
   /// screen, and signal handlers that put it back if the door is killed.
   /// The screen is written without blocking, so a sysop's terminal that
   /// stops reading (a stalled remote login) never holds up the caller.
-  TerminalSysop(int inFd, int outFd, const termios& saved);
+  /// `glyphs` says how CP437 is shown (ASCII stand-ins where the locale is
+  /// not UTF-8).
+  TerminalSysop(int inFd, int outFd, const termios& saved, LocalGlyphs glyphs = LocalGlyphs::kUtf8);
   ~TerminalSysop() override;
   TerminalSysop(const TerminalSysop&) = delete;
   TerminalSysop& operator=(const TerminalSysop&) = delete;
@@ -72,13 +96,17 @@ class TerminalSysop : public SysopTerminal {
   bool active_ = true;
   bool dead_ = false;
   bool fullRedraw_ = true;
+  LocalGlyphs glyphs_;
+  WindowSize smallShown_;  // the size the too-small notice was drawn for
   std::string pending_;
   std::deque<LocalKey> keys_;
   Screen last_;
 };
 
 /// The sysop's terminal on `inFd`/`outFd` when both are a terminal; nullptr
-/// otherwise.
+/// otherwise. Under a locale that is not UTF-8 the screen uses ASCII
+/// stand-ins, and one line on the terminal, before the door's screen covers
+/// it, says so (it is there again when the door ends).
 std::unique_ptr<SysopTerminal> openSysopTerminal(int inFd, int outFd);
 
 }  // namespace tav

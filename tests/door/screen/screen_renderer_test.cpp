@@ -74,6 +74,43 @@ TEST(ScreenDiff, ControlCodesShowThePcGlyphs) {
   for (const Case& c : cases) EXPECT_EQ(cp437ToUtf8(static_cast<std::uint8_t>(c.byte)), c.want) << c.byte;
 }
 
+// The code point of a CP437 character, read back from its UTF-8 form.
+char32_t codePoint(std::uint8_t character) {
+  const std::string_view utf8 = cp437ToUtf8(character);
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(utf8[i] & 0xFF); };
+  if (utf8.size() == 1) return byte(0);
+  if (utf8.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+}
+
+// Under a locale that is not UTF-8: every character is printable ASCII, and
+// a box keeps its shape (straight lines as lines, every joint and corner +).
+TEST(ScreenDiff, AsciiStandInsKeepBoxesAndBlocksReadable) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const auto character = static_cast<std::uint8_t>(byte);
+    const char ascii = cp437ToAscii(character);
+    EXPECT_TRUE(ascii >= 32 && ascii <= 126);
+    const char32_t code = codePoint(character);
+    if (byte >= 32 && byte < 127) EXPECT_EQ(ascii, static_cast<char>(byte));
+    if (code >= 0x2500 && code <= 0x257F) {
+      const char want = code == 0x2500                     ? '-'
+                        : code == 0x2550                   ? '='
+                        : code == 0x2502 || code == 0x2551 ? '|'
+                                                           : '+';
+      EXPECT_EQ(ascii, want) << "box drawing U+" << std::hex << static_cast<unsigned>(code);
+    }
+    if (code == 0x2588 || code == 0x2580 || code == 0x2584 || code == 0x258C || code == 0x2590)
+      EXPECT_EQ(ascii, '#') << "a block";
+  }
+  const Screen blank;
+  Screen box = blank;
+  for (int column = 1; column <= 4; ++column) box.at(1, column) = Cell{0xCD, 7};
+  box.at(1, 1).character = 0xC9;
+  box.at(1, 4).character = 0xBB;
+  EXPECT_EQ(renderScreenDiff(blank, box, LocalGlyphs::kAscii), "\x1b[1;1H\x1b[0;37;40m+==+\x1b[1;1H");
+}
+
 #ifdef TAV_HAVE_VTERM
 
 // libvterm, opened at run time so the test needs nothing at link time.

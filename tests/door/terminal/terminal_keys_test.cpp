@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -259,6 +260,60 @@ TEST_F(TerminalSysopTest, ShellRunsCookedAndTheDoorTakesTheTerminalBack) {
     ::setenv("SHELL", saved.c_str(), 1);
   else
     ::unsetenv("SHELL");
+}
+
+}  // namespace
+}  // namespace tav
+
+namespace tav {
+namespace {
+
+void resize(int fd, int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(::ioctl(fd, TIOCSWINSZ, &size), 0);
+}
+
+// A window of 80 x 24 would fold the status rows into the radar: it says so
+// once, in place of the screen, and the screen is back whole when it grows.
+TEST_F(TerminalSysopTest, AWindowTooSmallSaysSoUntilItGrows) {
+  Screen screen;
+  const std::string status = "Local Mode";
+  for (std::size_t i = 0; i < status.size(); ++i)
+    screen.at(25, 1 + static_cast<int>(i)).character = static_cast<std::uint8_t>(status[i]);
+  resize(keyboard_, 80, 24);
+  terminal_->present(screen);
+  const std::string notice = shown();
+  EXPECT_NE(notice.find("This window is 80 x 24;"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("80 x 25"), std::string::npos);
+  EXPECT_EQ(notice.find("Local Mode"), std::string::npos) << "no broken screen";
+  terminal_->present(screen);
+  EXPECT_EQ(shown(), "") << "said once, not at every frame";
+  resize(keyboard_, 100, 30);
+  terminal_->present(screen);
+  const std::string frame = shown();
+  EXPECT_NE(frame.find("\x1b[2J"), std::string::npos) << "drawn whole";
+  EXPECT_NE(frame.find("Local Mode"), std::string::npos);
+}
+
+TEST(LocalGlyphs, FollowTheLocaleAsSetlocaleReadsIt) {
+  struct Case {
+    const char *all, *ctype, *lang;
+    LocalGlyphs want;
+    const char* why;
+  } cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", LocalGlyphs::kUtf8, "LANG alone"},
+      {nullptr, nullptr, "C.utf8", LocalGlyphs::kUtf8, "utf8 in any spelling"},
+      {nullptr, nullptr, "C", LocalGlyphs::kAscii, "the C locale"},
+      {nullptr, nullptr, nullptr, LocalGlyphs::kAscii, "no locale at all"},
+      {"POSIX", nullptr, "en_US.UTF-8", LocalGlyphs::kAscii, "LC_ALL wins"},
+      {"", "de_DE.ISO-8859-1", "en_US.UTF-8", LocalGlyphs::kAscii, "then LC_CTYPE; empty is unset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(glyphsForLocale(c.all, c.ctype, c.lang), c.want);
+  }
 }
 
 }  // namespace
