@@ -92,7 +92,9 @@ TEST(ScreenDiff, AsciiStandInsKeepBoxesAndBlocksReadable) {
     const char ascii = cp437ToAscii(character);
     EXPECT_TRUE(ascii >= 32 && ascii <= 126);
     const char32_t code = codePoint(character);
-    if (byte >= 32 && byte < 127) EXPECT_EQ(ascii, static_cast<char>(byte));
+    if (byte >= 32 && byte < 127) {
+      EXPECT_EQ(ascii, static_cast<char>(byte));
+    }
     if (code >= 0x2500 && code <= 0x257F) {
       const char want = code == 0x2500                     ? '-'
                         : code == 0x2550                   ? '='
@@ -100,8 +102,9 @@ TEST(ScreenDiff, AsciiStandInsKeepBoxesAndBlocksReadable) {
                                                            : '+';
       EXPECT_EQ(ascii, want) << "box drawing U+" << std::hex << static_cast<unsigned>(code);
     }
-    if (code == 0x2588 || code == 0x2580 || code == 0x2584 || code == 0x258C || code == 0x2590)
+    if (code == 0x2588 || code == 0x2580 || code == 0x2584 || code == 0x258C || code == 0x2590) {
       EXPECT_EQ(ascii, '#') << "a block";
+    }
   }
   const Screen blank;
   Screen box = blank;
