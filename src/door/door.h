@@ -44,8 +44,17 @@ struct DoorPlatform {
 
 /// Hands the runtime its platform; call before doorInit.
 void doorUsePlatform(DoorPlatform platform);
-/// The runtime's clock.
-Clock& doorClock();
+/// The local time now, on the runtime's clock.
+LocalTime doorTimeNow();
+/// The date now as mm-dd-yyyy / the time now as hh:mm:ss, on the runtime's
+/// clock.
+std::string doorDateText();
+std::string doorTimeText();
+/// Sends what is queued for the caller and shows the local screen, then
+/// pauses n ticks of 1/18.2 second (nothing for n <= 0): what was printed
+/// before stays in view for the whole pause. The only pause there is outside
+/// the runtime: its clock is not handed out.
+void doorPause(int ticks);
 /// The local screen (the emulator's record of the caller's screen plus the
 /// status rows).
 const Screen& doorLocalScreen();

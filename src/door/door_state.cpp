@@ -21,6 +21,12 @@ DoorState& state() {
   return instance;
 }
 
+Clock& clock() {
+  static RealClock fallback;
+  Clock* given = state().platform.clock;
+  return given ? *given : fallback;
+}
+
 void sendToCaller(std::string_view bytes) {
   DoorState& s = state();
   if (s.local || s.ended || !s.platform.line) return;
@@ -39,9 +45,11 @@ void flushOutput() {
   if (s.platform.sysop) s.platform.sysop->present(s.emulator.screen());
 }
 
+// Every pause of the runtime and the game comes here: the caller sees what
+// was printed before it for as long as it lasts.
 void pauseTicks(int n) {
   flushOutput();
-  if (n > 0) doorClock().pauseTicks(n);
+  if (n > 0) clock().pauseTicks(n);
 }
 
 namespace {
@@ -57,7 +65,7 @@ void pollDescriptors(std::chrono::microseconds slice) {
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
   }
   if (count == 0) {
-    doorClock().sleep(slice);
+    clock().sleep(slice);
     return;
   }
   // A signal (a hang-up) ends the wait early: the caller looks at the
@@ -76,7 +84,7 @@ void waitSlice(std::chrono::microseconds slice) {
     pollDescriptors(slice);
 }
 
-std::int32_t ticksNow() { return doorClock().ticks(); }
+std::int32_t ticksNow() { return clock().ticks(); }
 
 // The call clock adds up the ticks seen between readings by the one rule of
 // elapsed time (elapsedOnDayCount): a midnight adds a day of ticks, a wall
@@ -93,7 +101,7 @@ std::int64_t callElapsed() {
 
 // The inactivity clock counts real seconds: BIOS ticks divided by 18 run
 // about one percent fast and would hang up a second before the limit.
-std::int32_t secondsNow() { return doorClock().secondsOfDay(); }
+std::int32_t secondsNow() { return clock().secondsOfDay(); }
 
 std::int32_t secondsSince(std::int32_t start) {
   return static_cast<std::int32_t>(elapsedOnDayCount(start, secondsNow(), kSecondsPerDay));
@@ -210,11 +218,13 @@ void doorUsePlatform(DoorPlatform platform) {
   s.emulator.reset(s.windowRows, s.avatar);
 }
 
-Clock& doorClock() {
-  static RealClock fallback;
-  Clock* clock = detail::state().platform.clock;
-  return clock ? *clock : fallback;
-}
+LocalTime doorTimeNow() { return detail::clock().now(); }
+
+std::string doorDateText() { return detail::clock().dateText(); }
+
+std::string doorTimeText() { return detail::clock().timeText(); }
+
+void doorPause(int ticks) { detail::pauseTicks(ticks); }
 
 const Screen& doorLocalScreen() { return detail::state().emulator.screen(); }
 

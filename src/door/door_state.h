@@ -68,6 +68,8 @@ struct DoorState {
 
 /// The one door state.
 DoorState& state();
+/// The platform's clock (the wall clock when none was handed over).
+Clock& clock();
 
 /// The texts and settings the program handed over.
 inline const DoorTexts& texts() { return state().texts; }

@@ -20,11 +20,7 @@ void printAt(int row, int column, std::string_view text) {
   doorPrint(text);
 }
 
-// A pause is no door wait, so what is queued for the caller goes first.
-void pauseForCaller() {
-  doorFlush();
-  doorClock().pauseTicks(kEndingPauseTicks);
-}
+void pauseForCaller() { doorPause(kEndingPauseTicks); }
 
 std::string gameOverText(Ending ending, const GameState& state) {
   if (ending == Ending::border) return " GAME OVER!!! You allowed an aircraft to touch your border";

@@ -20,9 +20,7 @@ bool doorRunning = false;
 
 void logCause(const std::string& cause) {
   try {
-    Clock& clock = doorClock();
-    appendFile(kErrorLogFileName,
-               clock.dateText() + " " + clock.timeText() + "  " + cause + "\r\n");
+    appendFile(kErrorLogFileName, doorDateText() + " " + doorTimeText() + "  " + cause + "\r\n");
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }

@@ -189,7 +189,7 @@ void runChat() {
 }  // namespace
 
 std::int32_t gameClockNow() {
-  LocalTime t = doorClock().now();
+  const LocalTime t = doorTimeNow();
   std::int32_t seconds = t.hour * 3600 + t.minute * 60 + t.second;
   if (t.microsecond >= 500000) ++seconds;
   return seconds % kSecondsPerDay;
@@ -236,7 +236,7 @@ void playGame(const ShellHooks& hooks) {
   InGameScope scope;
   int level = chooseLevel(hooks);
   if (level == 0) return;
-  GameRandom random(gameSeed(doorClock()));
+  GameRandom random(gameSeed(doorTimeNow()));
   setUpGame(gameState(), level, usableDelay(hooks.baseDelay), random);
   playPreparedGame(hooks, hooks.baseDelay);
 }

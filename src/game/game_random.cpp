@@ -15,13 +15,12 @@ std::optional<std::uint32_t> parseSeed(std::string_view text) {
   return value;
 }
 
-std::uint32_t gameSeed(Clock& clock) {
+std::uint32_t gameSeed(const LocalTime& now) {
   if (const char* fixed = std::getenv("TAVREL_SEED")) {
     if (auto seed = parseSeed(fixed)) return *seed;
   }
-  LocalTime t = clock.now();
-  auto seconds = static_cast<std::uint32_t>(t.hour * 3600 + t.minute * 60 + t.second);
-  return seconds * 1000000u + static_cast<std::uint32_t>(t.microsecond);
+  auto seconds = static_cast<std::uint32_t>(now.hour * 3600 + now.minute * 60 + now.second);
+  return seconds * 1000000u + static_cast<std::uint32_t>(now.microsecond);
 }
 
 }  // namespace tav

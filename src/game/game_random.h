@@ -36,7 +36,7 @@ class GameRandom : public UniformSource {
 std::optional<std::uint32_t> parseSeed(std::string_view text);
 
 /// TAVREL_SEED when it holds a valid seed; otherwise one taken from the
-/// clock's time of day (to the microsecond).
-std::uint32_t gameSeed(Clock& clock);
+/// time of day `now` (to the microsecond).
+std::uint32_t gameSeed(const LocalTime& now);
 
 }  // namespace tav

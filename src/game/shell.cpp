@@ -23,7 +23,7 @@ const std::string kPressAnyKey = "Press any key to continue";
 // After an action: with a new caller lookup, or the title alone.
 enum class Next { kBackToTitle, kTitleOnly };
 
-std::string today() { return doorClock().dateText(); }
+std::string today() { return doorDateText(); }
 
 void centredAt(int row, int foreground, std::string_view text) {
   doorColor(foreground, kBlack);
@@ -75,7 +75,7 @@ void showMonthStart(MonthStart start) {
         doorCenter("You appear to be the first this month to play. Resetting Game files....."));
   }
   // Every start-up after the first rests a moment on its notice.
-  doorClock().pauseTicks(kNoticePause);
+  doorPause(kNoticePause);
 }
 
 void startGame() { playGame(shellHooks()); }
@@ -298,7 +298,7 @@ void recordAGame(int pay) {
     doorLocate(21, 48);
     doorColor(kLightCyan, kBlack);
     doorPrint("$" + std::to_string(recorded.monthPay));
-    doorClock().pauseTicks(kNoticePause);
+    doorPause(kNoticePause);
   }
   wipePayLines();
 }

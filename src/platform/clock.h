@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tav {
@@ -70,10 +71,16 @@ class FakeClock : public Clock {
   void advanceSeconds(double seconds);
   /// Total time slept through sleep(), for tests that check waits.
   std::chrono::microseconds slept() const { return slept_; }
+  /// Called at the start of every sleep with its length, before the time
+  /// moves: tests look at what was shown at the moment a pause begins.
+  void onSleep(std::function<void(std::chrono::microseconds)> observer) {
+    sleepObserver_ = std::move(observer);
+  }
 
  private:
   std::chrono::system_clock::time_point time_;  // the local time, held as if UTC
   std::chrono::microseconds slept_{0};
+  std::function<void(std::chrono::microseconds)> sleepObserver_;
 };
 
 }  // namespace tav

@@ -38,6 +38,7 @@ LocalTime FakeClock::now() { return toLocal(time_); }
 
 void FakeClock::sleep(std::chrono::microseconds duration) {
   if (duration.count() <= 0) return;
+  if (sleepObserver_) sleepObserver_(duration);
   time_ += duration;
   slept_ += duration;
 }

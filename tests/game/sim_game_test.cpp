@@ -12,6 +12,7 @@
 #include "game/game_setup.h"
 #include "game/play_game.h"
 #include "support/door_harness.h"
+#include "support/pause_log.h"
 
 namespace tav {
 namespace {
@@ -436,7 +437,14 @@ TEST_F(SimGame, SuccessAfterTwelveMovesPays340) {
   type({{1, "X"}});
   double at = 1;
   for (int i = 0; i < 12; ++i) type({{at += 0.1, "T"}, {at += 0.1, "0"}, {at += 0.1, "0"}});
+  testing::PauseLog pauses(*door);
   EXPECT_FALSE(play());
+  EXPECT_EQ(pauses.heldBack(), "");
+  const testing::PauseSeen* success =
+      pauses.firstAfter("CONGRATULATIONS!!! You have safely landed all the aircraft!");
+  ASSERT_NE(success, nullptr) << "seen during its own pause";
+  EXPECT_EQ(success->sent.find("Your Pay This Game Is"), std::string::npos);
+  EXPECT_NE(pauses.firstAfter("$340"), nullptr);
   EXPECT_EQ(gameState().landed, 3);
   EXPECT_EQ(paid, std::vector<int>{340});
   EXPECT_EQ(

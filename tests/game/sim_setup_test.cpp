@@ -196,11 +196,11 @@ class StoppedClock : public Clock {
 TEST(GameSeed, EnvironmentFixesItElseTheClock) {
   StoppedClock clock;
   setenv("TAVREL_SEED", "977", 1);
-  EXPECT_EQ(gameSeed(clock), 977u);
+  EXPECT_EQ(gameSeed(clock.now()), 977u);
   setenv("TAVREL_SEED", "not a number", 1);
-  EXPECT_EQ(gameSeed(clock), 36001u * 1000000u + 250u);
+  EXPECT_EQ(gameSeed(clock.now()), 36001u * 1000000u + 250u);
   unsetenv("TAVREL_SEED");
-  EXPECT_EQ(gameSeed(clock), 36001u * 1000000u + 250u);
+  EXPECT_EQ(gameSeed(clock.now()), 36001u * 1000000u + 250u);
 }
 
 }  // namespace
