@@ -38,15 +38,22 @@ else
 fi
 
 # The game works in its current directory; boards that start doors elsewhere
-# run this wrapper instead. A relative drop-file path is kept relative to the
-# directory the board started it in.
+# run this wrapper instead. Options pass through as they are; a relative
+# drop-file path is kept relative to the directory the board started it in.
 cat > "$door/.start.sh.new" <<'WRAPPER'
 #!/bin/sh
 here=$(cd "$(dirname "$0")" && pwd)
-drop=$1
-case $drop in ''|/*) ;; *) drop="$PWD/$drop" ;; esac
+for arg do
+  shift
+  case $arg in
+    '') continue ;;
+    -*|/*) ;;
+    *) arg="$PWD/$arg" ;;
+  esac
+  set -- "$@" "$arg"
+done
 cd "$here"
-if [ -n "$drop" ]; then exec ./tavrel "$drop"; else exec ./tavrel; fi
+exec ./tavrel "$@"
 WRAPPER
 chmod 755 "$door/.start.sh.new"
 mv -f "$door/.start.sh.new" "$door/start.sh"

@@ -9,6 +9,13 @@ namespace {
 
 using Action = GameCommandLine::Action;
 
+GameCommandLine failed(std::string message) {
+  GameCommandLine line;
+  line.action = Action::kError;
+  line.error = "tavrel: " + std::move(message) + " (see tavrel --help)";
+  return line;
+}
+
 // One option: "--name", or "--name=VALUE" when it takes a value. To add an
 // option, add a field to GameCommandLine and a row here.
 struct Option {
@@ -23,14 +30,21 @@ constexpr Option kOptions[] = {
      [](GameCommandLine& line, std::string_view) { line.action = Action::kHelp; }},
     {"--version", "", "show the version and exit",
      [](GameCommandLine& line, std::string_view) { line.action = Action::kVersion; }},
+    {"--name", "real|alias", "the caller's name shown and recorded (default real)",
+     [](GameCommandLine& line, std::string_view value) {
+       if (value == "real" || value == "alias")
+         line.aliasName = value == "alias";
+       else
+         line = failed("--name takes real or alias, not '" + std::string(value) + "'");
+     }},
+    {"--connect", "HOST:PORT", "the board relays the caller at HOST:PORT",
+     [](GameCommandLine& line, std::string_view value) {
+       if (value.empty())
+         line = failed("--connect needs the board's HOST:PORT");
+       else
+         line.connectTo = value;
+     }},
 };
-
-GameCommandLine failed(std::string message) {
-  GameCommandLine line;
-  line.action = Action::kError;
-  line.error = "tavrel: " + std::move(message) + " (see tavrel --help)";
-  return line;
-}
 
 }  // namespace
 
@@ -62,7 +76,7 @@ GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments) {
                     std::string(found->value));
     found->apply(line, equals == std::string::npos ? std::string_view()
                                                    : std::string_view(argument).substr(equals + 1));
-    if (line.action == Action::kHelp || line.action == Action::kVersion) return line;
+    if (line.action != Action::kPlay) return line;
   }
   return line;
 }
@@ -79,6 +93,11 @@ std::string gameHelpText() {
       "the game runs locally at this terminal. It reads and writes its files\n"
       "(tavrel.cfg, the score and bulletin files, tavrel.err) in the current\n"
       "directory.\n"
+      "\n"
+      "With --name=alias the game shows the alias that DOOR.SYS, DOOR32.SYS and\n"
+      "CHAIN.TXT carry. A board that keeps the caller's connection and relays\n"
+      "it (ENiGMA's socket doors: DOOR32.SYS with handle -1) gives its port\n"
+      "with --connect; the door connects there and speaks no telnet itself.\n"
       "\n"
       "Options:\n";
   for (const Option& option : kOptions) {

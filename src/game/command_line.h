@@ -17,6 +17,12 @@ struct GameCommandLine {
   std::string dropFileTail;
   /// For kError: the one-line message, naming the program and the option.
   std::string error;
+  /// --connect=HOST:PORT: the board relays the caller there; empty: the
+  /// drop file names the line.
+  std::string connectTo;
+  /// --name=alias: the caller's alias is shown and recorded where the drop
+  /// file carries one; false (--name=real, the default): the real name.
+  bool aliasName = false;
 };
 
 /// Reads the arguments after the program name. An argument that starts with

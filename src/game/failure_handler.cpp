@@ -41,6 +41,11 @@ void reportBeforeDoor(std::string_view message) {
   std::fputs(text.c_str() + 2, stderr);
 }
 
+void reportStartFailure(std::string_view message) {
+  logCause(std::string(message));
+  reportBeforeDoor(message);
+}
+
 [[noreturn]] void gameFailureHandler(const std::string& cause) {
   logCause(cause);
   if (!doorRunning) {

@@ -39,4 +39,9 @@ inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
 /// when there is one, else on standard error.
 void reportBeforeDoor(std::string_view message);
 
+/// A call that cannot start (no usable drop file, no line for the caller):
+/// appends the message to the sysop's error log with date and time, then
+/// shows it as reportBeforeDoor does. Never throws.
+void reportStartFailure(std::string_view message);
+
 }  // namespace tav

@@ -29,16 +29,20 @@ int main(int argc, char** argv) {
     case tav::GameCommandLine::Action::kPlay:
       break;
   }
+  // A start that fails goes to the sysop's error log too: a board that runs
+  // the door detached shows its output to nobody.
   try {
     tav::readDropFile(line.dropFileTail);
   } catch (const tav::DropFileFailure& failure) {
-    tav::reportBeforeDoor(failure.what());
+    tav::reportStartFailure(failure.what());
     return 1;
   }
+  if (line.aliasName) tav::useCallerAlias(tav::doorContext);
+  tav::doorContext.relayAddress = line.connectTo;
   try {
     tav::doorUsePlatform(tav::makeRealPlatform(tav::doorContext));
   } catch (const std::exception& error) {
-    tav::reportBeforeDoor(std::string("ERROR: ") + error.what());
+    tav::reportStartFailure(std::string("ERROR: ") + error.what());
     return 1;
   }
   return tav::runGame();

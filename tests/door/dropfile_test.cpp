@@ -45,8 +45,9 @@ struct Layout {
   const char* name;
   int type;
   Lines lines;
-  std::size_t needed;  // the last line the door reads
+  std::size_t needed;  // the last line the door needs
   Facts facts;
+  std::size_t aliasLine = 0;  // a later line read when there: the 52-line DOOR.SYS's alias
 };
 
 const Layout kLayouts[] = {
@@ -80,7 +81,8 @@ const Layout kLayouts[] = {
                "GR"},
               52),
      20,
-     {"Jane Doe", "", "38400 Baud", "1", "1", "90", "110"}},
+     {"Jane Doe", "", "38400 Baud", "1", "1", "90", "110", "", "line 36"},
+     36},
     {"INFO.BBS",
      3,
      {"Bob Smith", "9600", "2", "50", "FALSE", "x", "30", "TRUE", "x"},
@@ -192,7 +194,9 @@ TEST_F(DropFileTest, MissingLinesAtTheEnd) {
         EXPECT_EQ(failureOf(layout.name), "Input past end of file");
       } else {
         ASSERT_EQ(failureOf(layout.name), "");
-        EXPECT_EQ(factsOf(doorContext), layout.facts);
+        Facts expected = layout.facts;
+        if (count < layout.aliasLine) expected.callerAlias = "";
+        EXPECT_EQ(factsOf(doorContext), expected);
       }
       fs::remove(layout.name);
     }
@@ -351,6 +355,22 @@ TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {
     }
     fs::remove(layout.name);
   }
+}
+
+// --name=alias: the handle where the layout carries one, else the real name.
+TEST_F(DropFileTest, TheAliasWhereTheDropFileCarriesOne) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    put(layout.name, joined(layout.lines, layout.lines.size(), "\r\n"));
+    ASSERT_EQ(failureOf(layout.name), "");
+    useCallerAlias(doorContext);
+    const std::string alias = layout.facts.callerAlias;
+    EXPECT_EQ(doorContext.callerName, alias.empty() ? layout.facts.callerName : alias);
+    fs::remove(layout.name);
+  }
+  DoorContext local;
+  useCallerAlias(local);
+  EXPECT_EQ(local.callerName, "Unknown") << "local play reads no drop file";
 }
 
 }  // namespace

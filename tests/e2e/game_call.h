@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/screen/emulator.h"
@@ -153,12 +154,16 @@ class Terminal {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
+    vterm_output_set_callback(vt_, &Terminal::collectReply, this);
   }
   ~Terminal() { vterm_free(vt_); }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  /// What the terminal answered to the queries it was fed (a cursor
+  /// position report for ESC[6n), emptied by the call.
+  std::string takeReplies() { return std::exchange(replies_, {}); }
   /// Row 1-25 as UTF-8, trailing blanks cut.
   std::string row(int row) const {
     std::string text;
@@ -184,8 +189,12 @@ class Terminal {
   }
 
  private:
+  static void collectReply(const char* bytes, std::size_t length, void* self) {
+    static_cast<Terminal*>(self)->replies_.append(bytes, length);
+  }
   VTerm* vt_;
   VTermScreen* screen_;
+  std::string replies_;
 };
 
 /// Takes the telnet commands out of what a door sends on a socket, as a

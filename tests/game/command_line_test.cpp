@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tav_version.h"
 
 namespace tav {
@@ -59,11 +61,38 @@ TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
   }
 }
 
+// The board's options: which name the caller goes by, and where a board
+// that relays the caller listens.
+TEST(GameCommandLine, TheBoardsOptions) {
+  const GameCommandLine both =
+      readGameCommandLine({"--name=alias", "--connect=127.0.0.1:4000", "/bbs/door32.sys"});
+  EXPECT_EQ(both.action, Action::kPlay);
+  EXPECT_TRUE(both.aliasName);
+  EXPECT_EQ(both.connectTo, "127.0.0.1:4000");
+  EXPECT_EQ(both.dropFileTail, "/bbs/door32.sys");
+  const GameCommandLine plain = readGameCommandLine({"DOOR.SYS"});
+  EXPECT_FALSE(plain.aliasName) << "the real name unless told otherwise";
+  EXPECT_EQ(plain.connectTo, "");
+  EXPECT_FALSE(readGameCommandLine({"--name=alias", "--name=real"}).aliasName) << "the last wins";
+  const std::pair<const char*, const char*> mistakes[] = {
+      {"--name=handle", "tavrel: --name takes real or alias, not 'handle' (see tavrel --help)"},
+      {"--name", "tavrel: option '--name' needs a value: --name=real|alias (see tavrel --help)"},
+      {"--connect=", "tavrel: --connect needs the board's HOST:PORT (see tavrel --help)"},
+  };
+  for (const auto& [argument, error] : mistakes) {
+    SCOPED_TRACE(argument);
+    const GameCommandLine line = readGameCommandLine({argument, "DOOR.SYS"});
+    EXPECT_EQ(line.action, Action::kError);
+    EXPECT_EQ(line.error, error);
+  }
+}
+
 TEST(GameCommandLine, HelpAndVersionNameTheRelease) {
   EXPECT_EQ(gameVersionText(), "tavrel " TAV_VERSION "\n");
   const std::string help = gameHelpText();
   EXPECT_NE(help.find("Tavrel " TAV_VERSION), std::string::npos);
-  for (const char* item : {"--help", "--version", "DOOR32.SYS", "TAVREL_LINE", "Alt-X"}) {
+  for (const char* item : {"--help", "--version", "--name=real|alias", "--connect=HOST:PORT", "DOOR32.SYS",
+                           "TAVREL_LINE", "Alt-X"}) {
     SCOPED_TRACE(item);
     EXPECT_NE(help.find(item), std::string::npos);
   }

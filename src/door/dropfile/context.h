@@ -18,12 +18,17 @@ struct DoorContext {
   std::string minutesLeft = "20";
   std::string securityLevel = "32768";
   std::string bbsName;
+  // The caller's handle where the drop file carries one (DOOR.SYS line 36,
+  // DOOR32.SYS line 7, CHAIN.TXT line 2); empty elsewhere.
   std::string callerAlias;
   bool dropFileRead = false;
   // DOOR32.SYS only: line 1 comm type (0 local, 1 serial, 2 telnet socket)
   // and line 2 the handle the board passed on.
   int commType = -1;
   int commHandle = -1;
+  // "HOST:PORT" of a board that relays the caller over a connection the door
+  // opens (--connect); empty when the drop file names the line.
+  std::string relayAddress;
 };
 
 /// The one door context of the game program.
@@ -40,5 +45,9 @@ class DropFileFailure : public std::runtime_error {
 /// Fills doorContext from the command tail (empty: local defaults). Throws
 /// DropFileFailure when no usable drop file is found.
 void readDropFile(std::string_view commandTail);
+
+/// Makes the alias the caller's name when a drop file was read and carried a
+/// non-blank one; else the real name stays.
+void useCallerAlias(DoorContext& context);
 
 }  // namespace tav

@@ -59,6 +59,8 @@ class DropLines {
     if (n == 0 || n > lines_.size()) throw DropFileFailure(kPastEnd);
     return lines_[n - 1];
   }
+  /// Line n, or empty when the board wrote a shorter file.
+  std::string optional(std::size_t n) const { return n <= lines_.size() ? (*this)[n] : ""; }
 
  private:
   std::vector<std::string> lines_;
@@ -126,6 +128,7 @@ void readDoorSys(const DropLines& line, DoorContext& c) {
   c.portNumber = line[1].size() >= 4 ? line[1].substr(3, 1) : "";
   c.baudText = line[2] + " Baud";
   c.callerName = line[10];
+  c.callerAlias = line.optional(36);  // the 52-line form only
   c.securityLevel = line[15];
   c.minutesLeft = line[19];
   c.graphicsFlag = line[20] == "GR" || line[20] == "RIP" ? "1" : "";
@@ -272,6 +275,11 @@ void readDropFile(std::string_view commandTail) {
     readTextLayout(c.dropFileType, DropLines(content), c);
   c.dropFileRead = true;
   doorContext = c;
+}
+
+void useCallerAlias(DoorContext& context) {
+  if (context.dropFileRead && context.callerAlias.find_first_not_of(' ') != std::string::npos)
+    context.callerName = context.callerAlias;
 }
 
 }  // namespace tav

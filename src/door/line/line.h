@@ -36,7 +36,8 @@ class Line {
   virtual const char* transportName() const = 0;
 };
 
-/// Chooses and opens the transport for the context: none for port "0";
+/// Chooses and opens the transport for the context: the board's relay when
+/// the context names one (whatever the drop file says); none for port "0";
 /// socket or tty for a DOOR32.SYS comm type 2 or 1; tty when TAVREL_LINE
 /// names a device; stdio otherwise. Returns nullptr for local play.
 std::unique_ptr<Line> openLineFor(const DoorContext& context);

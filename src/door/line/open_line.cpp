@@ -1,6 +1,8 @@
 // Which transport a call uses, from what the board said in the drop file.
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "door/dropfile/context.h"
 #include "door/line/line.h"
@@ -17,8 +19,16 @@ bool isLocalPort(const std::string& port) { return std::strtol(port.c_str(), nul
 }  // namespace
 
 std::unique_ptr<Line> openLineFor(const DoorContext& context) {
+  if (!context.relayAddress.empty()) {
+    watchLineSignals();
+    return openRelayLine(context.relayAddress);
+  }
   if (context.commType == 0 || isLocalPort(context.portNumber)) return nullptr;
   watchLineSignals();
+  if (context.commType == 2 && context.commHandle < 0)
+    throw std::runtime_error(
+        "the drop file names no socket (handle " + std::to_string(context.commHandle) +
+        "); a board that relays the caller gives its port as --connect=HOST:PORT");
   if (context.commType == 2) return openSocketLine(context.commHandle);
   if (context.commType == 1) return openTtyLine(context.commHandle, false);
   if (const char* device = std::getenv("TAVREL_LINE"); device && *device)

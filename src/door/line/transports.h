@@ -16,6 +16,11 @@ std::unique_ptr<Line> openStdioLine(int inFd = 0, int outFd = 1);
 /// greeting at once. Throws std::runtime_error when `fd` is no open stream
 /// socket.
 std::unique_ptr<Line> openSocketLine(int fd);
+/// Connects to the board that relays the caller at `address` ("HOST:PORT")
+/// and talks over that connection with no telnet of its own: the board
+/// speaks telnet to the caller. Throws std::runtime_error naming the address
+/// when it is malformed or nothing answers there.
+std::unique_ptr<Line> openRelayLine(const std::string& address);
 /// The serial device open as `fd`, put in raw mode (restored at close).
 /// `owned`: the door opened it and closes it. Throws std::runtime_error when
 /// `fd` is no terminal device.
