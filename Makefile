@@ -4,8 +4,10 @@ BENCH     ?= build-bench
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 DOORDIR   ?=
+MANDIR    ?= /usr/local/share/man
+DEB_BUILD ?= build-deb
 
-.PHONY: all build play test test-sanitize check-warnings tidy format format-check fuzz bench install clean
+.PHONY: all build play test deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -70,7 +72,27 @@ install:
 	@test -n "$(DOORDIR)" || { echo "usage: make install DOORDIR=<door directory>"; exit 2; }
 	cmake -S . -B $(BUILD) -DTAV_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs
-	scripts/install-door.sh $(BUILD) "$(DOORDIR)"
+	scripts/install-door.sh $(BUILD) data "$(DOORDIR)"
+	scripts/install-man.sh $(BUILD)/man "$(MANDIR)" "$(DOORDIR)"
+
+# A Debian package (build-deb/tavrel_<version>-1_<arch>.deb), checked by
+# lintian when it is installed.
+deb:
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(DEB_BUILD)/tavrel_*.deb; \
+	else echo "lintian is not installed: the package was not checked"; fi
+
+# The package unpacked into a temporary root: a door directory prepared by
+# its helper, and local play started there.
+deb-check: deb
+	scripts/check-deb.sh $(DEB_BUILD)
+
+# The README's pictures, from the game's own screens as the end-to-end
+# harness captures them, drawn with a CP437 font by ansilove.
+screenshots:
+	scripts/make-screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCH) build-asan build-werror build-tidy build-fuzz
+	rm -rf $(BUILD) $(BENCH) $(DEB_BUILD) build-asan build-werror build-tidy build-fuzz

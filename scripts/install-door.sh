@@ -2,15 +2,20 @@
 # Installs the door into a door directory: both programs, the display files
 # and, only when the directory has none, the sample configuration. The
 # sysop's configuration, score files and bulletins are never touched.
-# Usage: scripts/install-door.sh <build directory> <door directory>
+# `make install DOORDIR=` runs it from the build; the package's
+# tavrel-door-setup runs it from where the package put the programs.
+# Usage: scripts/install-door.sh <programs directory> <data directory> <door directory>
 set -e
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:?usage: install-door.sh <build directory> <door directory>}
-door=${2:?usage: install-door.sh <build directory> <door directory>}
-case $build in /*) ;; *) build="$repo/$build" ;; esac
+usage="usage: install-door.sh <programs directory> <data directory> <door directory>"
+programs=${1:?$usage}
+data=${2:?$usage}
+door=${3:?$usage}
 
 for program in tavrel tavibbs; do
-  [ -x "$build/$program" ] || { echo "missing $build/$program: build first" >&2; exit 1; }
+  [ -x "$programs/$program" ] || { echo "missing $programs/$program: build first" >&2; exit 1; }
+done
+for file in tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc; do
+  [ -f "$data/$file" ] || { echo "missing $data/$file" >&2; exit 1; }
 done
 mkdir -p "$door"
 
@@ -25,15 +30,15 @@ put() {
 # DOS names: the game finds TAVREL.CFG as well as tavrel.cfg.
 has() { ls -1 "$door" | grep -qix "$1"; }
 
-put "$build/tavrel" tavrel 755
-put "$build/tavibbs" tavibbs 755
+put "$programs/tavrel" tavrel 755
+put "$programs/tavibbs" tavibbs 755
 for file in tavdoc.ans tavqhlp.ans tavqhlp.asc; do
-  put "$repo/data/$file" "$file" 644
+  put "$data/$file" "$file" 644
 done
 if has tavrel.cfg; then
   echo "kept the existing configuration in $door"
 else
-  put "$repo/data/tavrel.cfg" tavrel.cfg 644
+  put "$data/tavrel.cfg" tavrel.cfg 644
   echo "installed a sample tavrel.cfg: put your board's name in its first line"
 fi
 

@@ -114,7 +114,7 @@ std::string gameHelpText() {
       "  TAVREL_SEED   a fixed number for the game's random choices\n"
       "  SHELL         the shell the sysop's Alt-J opens\n"
       "\n"
-      "Local play: Q at the title screen leaves the game; Alt-X or F1 return at once.\n"
+      "Local play: Q in the Control Room leaves the game; Alt-X or F1 leave at once.\n"
       "See the manual page tavrel(6).\n";
   return text;
 }
