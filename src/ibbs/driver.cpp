@@ -1,6 +1,5 @@
 #include "ibbs/driver.h"
 
-
 #include "door/helpers.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"

@@ -1,6 +1,5 @@
 #include "ibbs/ibbs_config.h"
 
-
 #include "door/helpers.h"
 #include "ibbs/run_context.h"
 #include "platform/files.h"
