@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "ibbs/exchange_steps.h"
+#include "ibbs/flow_file.h"
 #include "ibbs/netmail.h"
 #include "ibbs/network_address.h"
 #include "ibbs/run_context.h"
@@ -93,10 +94,19 @@ std::vector<Downlink> downlinksAt(RunContext& run, int locationCode) {
   return readDownlinks(run.hubConfigFile);
 }
 
+void sendFile(RunContext& run, std::string_view messageName, const NetworkAddress& to,
+              std::string_view packetStatus, std::string_view attachedFile) {
+  if (run.config.mailerLink == MailerLink::kFlowFiles) {
+    listInFlowFile(run, to, packetStatus, attachedFile);
+  } else {
+    writeNetmail(run, messageName, to, packetStatus, attachedFile);
+  }
+}
+
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile) {
-  writeNetmail(run, subject, parseNetworkAddress(downlink.address), downlink.packetStatus,
-               attachedFile);
+  sendFile(run, subject, parseNetworkAddress(downlink.address), downlink.packetStatus,
+           attachedFile);
 }
 
 }  // namespace tav

@@ -9,6 +9,8 @@
 
 #include "ibbs/exchange_records.h"
 #include "ibbs/ibbs_config.h"
+#include "ibbs/location_code.h"
+#include "ibbs/network_address.h"
 
 namespace tav {
 
@@ -33,8 +35,13 @@ std::vector<std::string> numberedReceived(const RunContext& run, std::string_vie
 std::uintmax_t fileLength(std::string_view path);
 /// The downlink table, read after setting the location code; the caller makes
 /// each record's code the current downlink code as it walks them.
-std::vector<Downlink> downlinksAt(RunContext& run, int locationCode);
-/// Writes a file-attach message to a downlink with its own packet status.
+std::vector<Downlink> downlinksAt(RunContext& run, LocationCode locationCode);
+/// Has the mailer send `attachedFile` to `to` with `packetStatus`: a stored
+/// file-attach message named `messageName`, or a line in the flow file, as
+/// the configuration says. Failures as writeNetmail and listInFlowFile.
+void sendFile(RunContext& run, std::string_view messageName, const NetworkAddress& to,
+              std::string_view packetStatus, std::string_view attachedFile);
+/// Sends a file to a downlink with its own packet status (sendFile).
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile);
 

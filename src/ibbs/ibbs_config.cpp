@@ -2,11 +2,19 @@
 
 #include "door/helpers.h"
 #include "ibbs/run_context.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
 
 namespace tav {
+
+namespace {
+
+constexpr std::string_view kFlowLine = "FLOW";
+constexpr std::string_view kNetmailLine = "NETMAIL";
+
+}  // namespace
 
 InterBbsConfig readInterBbsConfig(std::string_view path) {
   RecordReader reader = RecordReader::fromFile(path);
@@ -17,6 +25,16 @@ InterBbsConfig readInterBbsConfig(std::string_view path) {
     *field = reader.readText();
   }
   config.killFileSent = doorUpperCase(config.killFileSent);
+  // Files written before flow files existed end after line 9 (or in the
+  // Ctrl-Z a DOS editor left there).
+  std::string link = reader.atEnd() ? std::string() : doorUpperCase(reader.readText());
+  link = link.substr(0, link.find('\x1a'));
+  if (link == kFlowLine) {
+    config.mailerLink = MailerLink::kFlowFiles;
+  } else if (!link.empty() && link != kNetmailLine) {
+    throw Failure(kIllegalFunctionCall,
+                  std::string(path) + " line 10 \"" + link + "\": FLOW or NETMAIL");
+  }
   return config;
 }
 
@@ -28,6 +46,8 @@ std::string interBbsConfigText(const InterBbsConfig& config) {
         &config.killFileSent}) {
     writer.plainLine(*field);
   }
+  // A netmail board's file stays the nine lines every earlier version wrote.
+  if (config.mailerLink == MailerLink::kFlowFiles) writer.plainLine(kFlowLine);
   return writer.bytes();
 }
 

@@ -83,16 +83,6 @@ void checkSubject(const std::string& subject) {
   }
 }
 
-void writeAll(int fd, const std::string& bytes, const std::string& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throwFileFailure(n < 0 ? errno : ENOSPC, path);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // The message under a name the tosser never reads (it takes only *.msg).
 std::string writeTemporary(const std::string& dir, const std::string& bytes) {
   static std::atomic<int> serial = 0;
@@ -101,7 +91,7 @@ std::string writeTemporary(const std::string& dir, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throwFileFailure(errno, path);
   try {
-    writeAll(fd, bytes, path);
+    writeAllBytes(fd, bytes, path);
   } catch (...) {
     ::close(fd);
     ::unlink(path.c_str());
@@ -125,13 +115,6 @@ int linkToFreeNumber(const std::string& dir, const std::string& temporary) {
   throw Failure(kTooManyFiles, "no free message number up to 9999 in " + dir);
 }
 
-// The tosser runs elsewhere: the subject must name the file from the root.
-std::string fullPath(std::string_view attachedFile) {
-  std::string found = resolvePath(attachedFile);
-  if (!found.empty() && found[0] == '/') return found;
-  return std::filesystem::absolute(found).lexically_normal().string();
-}
-
 // The configured net directory, found case-insensitively, ending in "/".
 std::string netDirectory(const RunContext& run) {
   std::string configured = directoryPath(run.config.netDirectory);
@@ -142,6 +125,13 @@ std::string netDirectory(const RunContext& run) {
 }
 
 }  // namespace
+
+// The tosser and the mailer run elsewhere: the file is named from the root.
+std::string attachedFilePath(std::string_view attachedFile) {
+  std::string found = resolvePath(attachedFile);
+  if (!found.empty() && found[0] == '/') return found;
+  return std::filesystem::absolute(found).lexically_normal().string();
+}
 
 std::uint16_t netmailAttribute(std::string_view packetStatus) {
   if (packetStatus == "AHOLD") return 0x0391;
@@ -164,7 +154,7 @@ std::string storedMessageBytes(std::string_view messageName, std::string_view su
 
 int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
                  std::string_view packetStatus, std::string_view attachedFile) {
-  const std::string subject = fullPath(attachedFile);
+  const std::string subject = attachedFilePath(attachedFile);
   checkSubject(subject);
   const std::string dirWithSlash = netDirectory(run);
   const std::string bytes =

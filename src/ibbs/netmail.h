@@ -13,6 +13,10 @@ namespace tav {
 struct LocalTime;
 struct RunContext;
 
+/// The attached file as the tosser or mailer must name it: its full path,
+/// spelt as found on disk.
+std::string attachedFilePath(std::string_view attachedFile);
+
 /// Message attributes for a packet status: "AHOLD" 0x0391, "ACRASH" 0x0193,
 /// anything else 0x0191 (private, file attached, kill/sent, local, and hold
 /// or crash).

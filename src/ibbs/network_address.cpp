@@ -14,7 +14,10 @@ NetworkAddress parseNetworkAddress(std::string_view text) {
   NetworkAddress address;
   address.zone = parseInteger16(text.substr(0, colon));
   address.net = parseInteger16(text.substr(colon + 1, slash - colon - 1));
-  address.node = parseInteger16(text.substr(slash + 1));
+  const auto dot = text.find('.', slash + 1);
+  address.node =
+      parseInteger16(text.substr(slash + 1, dot == std::string_view::npos ? dot : dot - slash - 1));
+  if (dot != std::string_view::npos) address.point = parseInteger16(text.substr(dot + 1));
   return address;
 }
 

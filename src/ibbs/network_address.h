@@ -1,6 +1,6 @@
 #pragma once
 // FidoNet network addresses zone:net/node as the configuration files hold
-// them. Point addresses are not supported: the point is always 0.
+// them, with an optional ".point" after the node.
 
 #include <cstdint>
 #include <string>
@@ -15,13 +15,14 @@ struct NetworkAddress {
   std::int16_t point = 0;
 };
 
-/// Parses "zone:net/node". Each number is the numeric value of its text
+/// Parses "zone:net/node" or "zone:net/node.point". Each number is the numeric value of its text
 /// (leading digits, 0 when there are none). Throws Failure 5 "Illegal function
 /// call" when the text has no ":" or no "/" after it, Failure 6 "Overflow"
 /// when a number is outside -32768..32767.
 NetworkAddress parseNetworkAddress(std::string_view text);
 
-/// "zone:net/node" in decimal without blanks.
+/// "zone:net/node" in decimal without blanks (the point is not part of it:
+/// the INTL line and the log name the node).
 std::string addressText(const NetworkAddress& address);
 
 }  // namespace tav

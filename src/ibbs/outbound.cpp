@@ -5,7 +5,6 @@
 
 #include "ibbs/console.h"
 #include "ibbs/exchange_steps.h"
-#include "ibbs/netmail.h"
 #include "ibbs/run_context.h"
 #include "platform/files.h"
 
@@ -94,13 +93,11 @@ void sendToHub(RunContext& run) {
     if (fileLength(run.outboundScoreFile) == 0) {
       deleteFile(run.outboundScoreFile);
     } else {
-      writeNetmail(run, "TAVREL IBBS", run.hubAddress, run.config.packetStatus,
-                   run.outboundScoreFile);
+      sendFile(run, "TAVREL IBBS", run.hubAddress, run.config.packetStatus, run.outboundScoreFile);
     }
   }
   if (run.dayOfMonth() < 4 && fileExists(run.candidateFile)) {
-    writeNetmail(run, "Tavrel HOF Data", run.hubAddress, run.config.packetStatus,
-                 run.candidateFile);
+    sendFile(run, "Tavrel HOF Data", run.hubAddress, run.config.packetStatus, run.candidateFile);
   }
 }
 

@@ -35,7 +35,12 @@ void askHub(Console& console, InterBbsConfig& config) {
 }
 
 void askMailer(Console& console, InterBbsConfig& config) {
-  config.netDirectory = askField(console, "Mailer's net directory ( ex. c:\\fd\\net )........> ");
+  console.printLine("A tosser such as crashmail reads netmail; binkd alone reads flow files.");
+  config.mailerLink = askMailerLink(console, "Mailer reads (N)etmail *.msg or (F)low files?...> ");
+  config.netDirectory =
+      config.mailerLink == MailerLink::kFlowFiles
+          ? askField(console, "Mailer's outbound ( ex. /var/spool/ftn/out )....> ")
+          : askField(console, "Mailer's net directory ( ex. c:\\fd\\net )........> ");
   config.inboundDirectory =
       askField(console, "Incoming Files directory ( ex. c:\\fd\\files )....> ");
   const std::string city = askField(console, "Your City  ( ex. Riverton )....................> ");

@@ -43,15 +43,11 @@ std::string findSpelling(const std::string& dir, const std::string& component) {
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throwFileFailure(err, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  try {
+    writeAllBytes(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
 }
 
@@ -81,6 +77,15 @@ int openResolved(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+void writeAllBytes(int fd, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throwFileFailure(n < 0 ? errno : ENOSPC, path);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 std::string resolvePath(std::string_view name) {
   std::string given(name);

@@ -34,6 +34,10 @@ std::string readFile(std::string_view name);
 std::string readFileHead(std::string_view name, std::size_t limit);
 /// Appends bytes to a file, creating it when missing.
 void appendFile(std::string_view name, std::string_view bytes);
+/// Writes all of `bytes` to the open descriptor `fd` of `path`, going on
+/// after short writes and interrupted calls; the descriptor stays open. A
+/// failed write throws the errno's Failure (a write that takes nothing, 61).
+void writeAllBytes(int fd, std::string_view bytes, const std::string& path);
 /// Writes a file anew through a flushed temporary file renamed over it, so a
 /// reader never sees it missing or half written.
 void replaceFile(std::string_view name, std::string_view bytes);

@@ -5,6 +5,7 @@
 #include "driver_test_board.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/setup_commands.h"
+#include "platform/failure.h"
 
 namespace tav {
 namespace {
@@ -19,7 +20,8 @@ std::string lines(std::initializer_list<const char*> answers) {
 
 TEST(Setup, MemberAnswersEveryQuestion) {
   TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "x", "",
-                         "c",                                    // status asked until n, h or c
+                         "c",      // status asked until n, h or c
+                         "x", "",  // mailer link asked until empty, n or f: empty is netmail
                          "c:\\fd\\net", "a,b", "c:\\fd\\files",  // a comma is refused
                          "st. louis-de o'hara", "oh",
                          "",  // Kill-File-Sent: empty is Y
@@ -35,7 +37,8 @@ TEST(Setup, MemberAnswersEveryQuestion) {
 }
 
 TEST(Setup, CoordinatorSkipsTheHubQuestions) {
-  TestBoard board(lines({"TAVREL001", "1:1/1", "/bbs/net", "/bbs/in", "riverton", "oh", "N", "Y"}));
+  TestBoard board(
+      lines({"TAVREL001", "1:1/1", "n", "/bbs/net", "/bbs/in", "riverton", "oh", "N", "Y"}));
   runSetup(board.run);
   EXPECT_EQ(board.read("ibbs.cfg"),
             "TAVREL001\r\n1:1/1\r\n000\r\n1:150/1\r\nAHOLD\r\n/bbs/net\r\n/bbs/in\r\n"
@@ -44,13 +47,58 @@ TEST(Setup, CoordinatorSkipsTheHubQuestions) {
 }
 
 TEST(Setup, ReadConfigurationBack) {
-  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "  net", "in",
-                         "riverton", "oh", "n", "Y"}));
+  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "N", "  net",
+                         "in", "riverton", "oh", "n", "Y"}));
   runSetup(board.run);
   const InterBbsConfig config = readInterBbsConfig(board.dir() + "IBBS.CFG");
   EXPECT_EQ(config.packetStatus, "AHOLD");
   EXPECT_EQ(config.netDirectory, "net") << "leading blanks are dropped";
   EXPECT_EQ(config.killFileSent, "N");
+  EXPECT_EQ(config.mailerLink, MailerLink::kStoredNetmail);
+}
+
+TEST(Setup, FlowFilesAskForTheOutboundAndAddALine) {
+  TestBoard board(lines({"TAVREL003", "1:100/3", "TAVREL001", "1:100/1", "h", "f",
+                         "/var/spool/ftn/out", "/bbs/in", "troy", "oh", "y", "Y"}));
+  runSetup(board.run);
+  EXPECT_EQ(board.read("ibbs.cfg"),
+            "TAVREL003\r\n1:100/3\r\nTAVREL001\r\n1:100/1\r\nAHOLD\r\n/var/spool/ftn/out\r\n"
+            "/bbs/in\r\nTroy OH\r\nY\r\nFLOW\r\n");
+  EXPECT_NE(board.out.str().find("Mailer's outbound"), std::string::npos);
+  EXPECT_EQ(board.out.str().find("net directory"), std::string::npos);
+  EXPECT_EQ(readInterBbsConfig(board.dir() + "ibbs.cfg").mailerLink, MailerLink::kFlowFiles);
+}
+
+TEST(Setup, TenthLineChoosesTheMailerLink) {
+  const std::string nine =
+      "TAVREL003\r\n1:100/3\r\nTAVREL001\r\n1:100/1\r\nAHOLD\r\nout\r\nin\r\n"
+      "Troy OH\r\nY\r\n";
+  struct Case {
+    std::string tail;
+    MailerLink link;
+    const char* why;
+  } cases[] = {
+      {"", MailerLink::kStoredNetmail, "a file of the earlier set-up: nine lines"},
+      {"\r\n\r\n", MailerLink::kStoredNetmail, "blank lines after line 9"},
+      {"\x1a", MailerLink::kStoredNetmail, "a DOS editor's Ctrl-Z"},
+      {"NETMAIL\r\n", MailerLink::kStoredNetmail, "netmail said outright"},
+      {"FLOW\r\n", MailerLink::kFlowFiles, "as SETUP writes it"},
+      {"flow", MailerLink::kFlowFiles, "by hand, lower case, no line end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TestBoard board;
+    board.write("ibbs.cfg", nine + c.tail);
+    EXPECT_EQ(readInterBbsConfig(board.dir() + "ibbs.cfg").mailerLink, c.link);
+  }
+  TestBoard board;
+  board.write("ibbs.cfg", nine + "BINKD\r\n");
+  try {
+    readInterBbsConfig(board.dir() + "ibbs.cfg");
+    ADD_FAILURE() << "an unknown tenth line is read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.errorNumber(), kIllegalFunctionCall);
+  }
 }
 
 TEST(Setup, WritesNothingUnlessConfirmed) {
@@ -59,8 +107,10 @@ TEST(Setup, WritesNothingUnlessConfirmed) {
     const char* said;
     const char* why;
   } cases[] = {
-      {lines({"TAVREL001", "1:1/1", "n", "i", "c", "s", "y", "N"}), "", "N to the confirmation"},
-      {lines({"TAVREL001", "1:1/1", "n", "i", "c", "s", "y", "yes"}), "", "only y or Y confirms"},
+      {lines({"TAVREL001", "1:1/1", "n", "n", "i", "c", "s", "y", "N"}), "",
+       "N to the confirmation"},
+      {lines({"TAVREL001", "1:1/1", "n", "n", "i", "c", "s", "y", "yes"}), "",
+       "only y or Y confirms"},
       {lines({"TAVREL002", "1:1/2", "TAVREL001"}), "End of input", "input ends mid-dialogue"},
       {"", "End of input", "no input at all"},
   };

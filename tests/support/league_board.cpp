@@ -35,9 +35,18 @@ LeagueBoard::LeagueBoard(const std::string& root, BoardSetup setup)
   std::filesystem::create_directories(netDir());
   std::filesystem::create_directories(inDir());
   std::filesystem::create_directories(dir_ + "ibbs");
-  InterBbsConfig config{"TAVREL" + setup_.code, setup_.address, "TAVREL000", setup_.hubAddress,
-                        setup_.packetStatus,    netDir(),       inDir(),     setup_.location,
-                        setup_.killFileSent};
+  const bool flow = setup_.mailerLink == MailerLink::kFlowFiles;
+  if (flow) std::filesystem::create_directories(outDir());
+  InterBbsConfig config{"TAVREL" + setup_.code,
+                        setup_.address,
+                        "TAVREL000",
+                        setup_.hubAddress,
+                        setup_.packetStatus,
+                        flow ? outDir() : netDir(),
+                        inDir(),
+                        setup_.location,
+                        setup_.killFileSent,
+                        setup_.mailerLink};
   write("ibbs.cfg", interBbsConfigText(config));
   RecordWriter game;
   game.text(setup_.bbsName).endRecord().text("tavrel.ans").endRecord().text("tavrel.asc");

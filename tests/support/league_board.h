@@ -32,7 +32,8 @@ struct BoardSetup {
   std::string turnsPerDay = "3";
   std::string killFileSent = "Y";
   std::string packetStatus = "ANORM";
-  std::vector<Downlink> downlinks = {};  // a hub when not empty
+  std::vector<Downlink> downlinks = {};                // a hub when not empty
+  MailerLink mailerLink = MailerLink::kStoredNetmail;  // flow files go to outDir()
 };
 
 /// Member 003, "Runway Three" of Troy OH at 1:100/3, below the regional hub.
@@ -59,6 +60,8 @@ class LeagueBoard {
   const std::string& dir() const { return dir_; }
   std::string netDir() const { return dir_ + "net/"; }
   std::string inDir() const { return dir_ + "in/"; }
+  /// The mailer's outbound of a flow-file board.
+  std::string outDir() const { return dir_ + "out/"; }
 
   /// Writes the game's score file: the two header records, then the players
   /// (played on `date`, mm-dd-yyyy); and the last-run date file.
