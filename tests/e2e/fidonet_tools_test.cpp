@@ -3,25 +3,16 @@
 // scans them into a binkley-style outbound, and binkd carries them over
 // loopback in one binkp session. Then each side's next run uses what came.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/fidonet_tools.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "support/fidonet_tools.h"
+#include "support/binkp_mailer.h"
 #include "support/league_board.h"
-
-extern char** environ;
 
 namespace tav::testing {
 namespace {
@@ -30,30 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string kTosser = fidonetTool("crashmail");
 const std::string kMailer = fidonetTool("binkd");
-
-// A port on loopback that nothing listens on now.
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
 
 std::string runDay(std::int16_t sequence) {
   return std::string{'\0', '\0', static_cast<char>(sequence), '\0'};
@@ -100,27 +67,8 @@ struct FidoBoard {
   }
 
   void writeMailerConfig(const std::string& peer, int port, int peerPort) const {
-    const std::string d = board.dir();
-    board.write("binkd.cfg", "domain fidonet " + d + "out 1\naddress " + board.setup().address +
-                                 "@fidonet\n"
-                                 "sysname \"" +
-                                 board.setup().bbsName +
-                                 "\"\nlocation \"Loopback\"\nsysop \"Test\"\n"
-                                 "nodeinfo TCP,BINKP\nlog " +
-                                 d +
-                                 "log/binkd.log\nloglevel 6\n"
-                                 "listen 127.0.0.1:" +
-                                 std::to_string(port) + "\ninbound " + d +
-                                 "in\n"
-                                 "inbound-nonsecure " +
-                                 d + "in\ntemp-inbound " + d +
-                                 "tinb\n"
-                                 "pid-file " +
-                                 d +
-                                 "log/binkd.pid\nremove-try-files\ntry 3\nhold 10s\n"
-                                 "node " +
-                                 peer + "@fidonet 127.0.0.1:" + std::to_string(peerPort) +
-                                 " secret\n");
+    writeBinkdConfig({board.dir(), board.setup().address, board.setup().bbsName, port},
+                     {"", peer, "", peerPort});
   }
 
   int tavibbs(const std::string& command) const {
@@ -144,51 +92,12 @@ struct FidoBoard {
   LeagueBoard board;
 };
 
-// The answering binkd, stopped by its pid.
-class Answering {
- public:
-  Answering(const FidoBoard& board, int port) {
-    const std::string config = board.board.dir() + "binkd.cfg";
-    const std::string output = board.board.dir() + "log/answer.txt";
-    const char* argv[] = {kMailer.c_str(), "-s", "-q", config.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, kMailer.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // Waits for the listening socket, not for a time: bounded so a broken
-    // mailer fails the test instead of hanging it.
-    for (int tries = 0; pid_ > 0 && tries < 500 && !accepting(port); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~Answering() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
-  if (kTosser.empty() || kMailer.empty())
-    GTEST_SKIP() << "crashmail or binkd is not installed";
+  if (kTosser.empty() || kMailer.empty()) GTEST_SKIP() << "crashmail or binkd is not installed";
   TempRoot root;
-  const int hubPort = freePort();
-  int memberPort = freePort();
-  while (memberPort == hubPort) memberPort = freePort();
+  const int hubPort = freeLoopbackPort();
+  int memberPort = freeLoopbackPort();
+  while (memberPort == hubPort) memberPort = freeLoopbackPort();
   FidoBoard hub(root.dir(),
                 {"002",
                  "1:1/2",
@@ -218,11 +127,12 @@ TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   EXPECT_FALSE(fs::exists(member.board.netDir() + "2.msg")) << "the tosser took the message";
 
   {
-    Answering answering(hub, hubPort);
+    AnsweringBinkd answering(kMailer, hub.board.dir() + "binkd.cfg", hubPort,
+                             hub.board.dir() + "log/answer.txt");
     ASSERT_TRUE(answering.started());
-    const std::string poll = std::string(kMailer) + " -p -q -P 1:1/2 " + member.board.dir() +
-                             "binkd.cfg > " + member.board.dir() + "log/poll.txt 2>&1";
-    ASSERT_EQ(std::system(poll.c_str()), 0);
+    ASSERT_EQ(pollOnce(kMailer, member.board.dir() + "binkd.cfg", "1:1/2",
+                       member.board.dir() + "log/poll.txt"),
+              0);
   }
 
   // Both ways in the one session, byte for byte; the originals stay (N).

@@ -89,13 +89,15 @@ void LeagueBoard::write(const std::string& name, const std::string& bytes) const
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string LeagueBoard::read(const std::string& name) const {
-  std::ifstream file(std::filesystem::path(dir_) / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string LeagueBoard::read(const std::string& name) const { return readAll(dir_ + name); }
 
 bool LeagueBoard::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::path(dir_) / name);
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> linesOf(const std::string& bytes) {

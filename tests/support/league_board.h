@@ -81,6 +81,9 @@ class LeagueBoard {
   std::string dir_;
 };
 
+/// The whole content of the file at `path`; empty when it cannot be read.
+std::string readAll(const std::string& path);
+
 /// The lines of the log, RAVAVAZ.ANS and the like, without their CR LF.
 std::vector<std::string> linesOf(const std::string& bytes);
 

@@ -1,0 +1,94 @@
+// A two-board league with binkd alone and no tosser: the member and the
+// coordinator list their files in binkd's outbound as flow files, binkd
+// carries them over loopback, and each side's next run uses what came.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/binkp_mailer.h"
+#include "support/fidonet_tools.h"
+#include "support/league_board.h"
+
+namespace tav::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BinkdLeague, FlowFilesCarryTheLeagueBothWays) {
+  const std::string binkd = fidonetTool("binkd");
+  if (binkd.empty()) GTEST_SKIP() << "binkd is not installed";
+  TempRoot root;
+  const int coordinatorPort = freeLoopbackPort();
+  int memberPort = freeLoopbackPort();
+  while (memberPort == coordinatorPort) memberPort = freeLoopbackPort();
+
+  LeagueBoard coordinator(root.dir(), {.code = "001",
+                                       .address = "1:1/1",
+                                       .hubAddress = "1:150/1",
+                                       .bbsName = "League Tower",
+                                       .location = "Dayton OH",
+                                       .packetStatus = "AHOLD",
+                                       .downlinks = {{"003", "1:1/3", "Runway Three", "AHOLD"}},
+                                       .mailerLink = MailerLink::kFlowFiles});
+  LeagueBoard member(root.dir(), {.code = "003",
+                                  .address = "1:1/3",
+                                  .hubAddress = "1:1/1",
+                                  .bbsName = "Runway Three",
+                                  .location = "Troy OH",
+                                  .mailerLink = MailerLink::kFlowFiles});
+  const BinkdNode coordinatorNode{coordinator.dir(), "1:1/1", "League Tower", coordinatorPort};
+  const BinkdNode memberNode{member.dir(), "1:1/3", "Runway Three", memberPort};
+  const std::string coordinatorConfig = writeBinkdConfig(coordinatorNode, memberNode);
+  const std::string memberConfig = writeBinkdConfig(memberNode, coordinatorNode);
+  const auto memberCalls = [&] {
+    AnsweringBinkd answering(binkd, coordinatorConfig, coordinatorPort,
+                             coordinator.dir() + "log/answer.txt");
+    ASSERT_TRUE(answering.started()) << readAll(coordinator.dir() + "log/answer.txt");
+    pollOnce(binkd, memberConfig, "1:1/1", member.dir() + "log/poll.txt");
+  };
+
+  // The 4th: the coordinator also sends the hall of fame.
+  coordinator.writeGame({{"Cora Coord", 500}}, "12-04-2026");
+  coordinator.write("sibbshof.001", "\"Old Champ\",990,\"Runway Three\",\"Troy OH\"\r\n");
+  member.writeGame({{"Tess Three", 800}, {"Tom, Jr.", 300}}, "12-04-2026");
+
+  member.run("OUTBOUND", {2026, 12, 4, 10, 0, 0, 0});
+  const std::string scores = member.read("TAVREL1.003");
+  ASSERT_NE(scores.find("Tess Three"), std::string::npos) << member.read("ravavaz.log");
+  ASSERT_EQ(member.read("out/00010001.flo"), "^" + member.dir() + "TAVREL1.003\n");
+  memberCalls();
+  EXPECT_EQ(readAll(coordinator.inDir() + "TAVREL1.003"), scores)
+      << readAll(member.dir() + "log/binkd.log");
+  EXPECT_FALSE(member.exists("TAVREL1.003")) << "binkd deletes a ^ file once sent";
+  EXPECT_FALSE(member.exists("out/00010001.flo")) << "and the flow file it is done with";
+
+  coordinator.run("BOTH", {2026, 12, 4, 10, 5, 0, 0});
+  ASSERT_FALSE(coordinator.exists("ravavaz.log")) << coordinator.read("ravavaz.log");
+  const std::string league = coordinator.read("ibbs/TR1003.DAT");
+  const std::string hallOfFame = coordinator.read("ibbs/SHOF003.DAT");
+  EXPECT_EQ(league,
+            "\"Tess Three\",800,\"Runway Three\",\"Troy OH\"\r\n"
+            "\"Cora Coord\",500,\"League Tower\",\"Dayton OH\"\r\n"
+            "\"Tom, Jr.\",300,\"Runway Three\",\"Troy OH\"\r\n");
+  EXPECT_EQ(coordinator.read("out/00010003.hlo"), "^" + coordinator.dir() + "ibbs/TR1003.DAT\n^" +
+                                                      coordinator.dir() + "ibbs/SHOF003.DAT\n");
+  memberCalls();  // mail on hold goes along when the member calls
+  EXPECT_EQ(readAll(member.inDir() + "TR1003.DAT"), league)
+      << readAll(coordinator.dir() + "log/binkd.log");
+  EXPECT_EQ(readAll(member.inDir() + "SHOF003.DAT"), hallOfFame);
+
+  member.run("INBOUND", {2026, 12, 4, 11, 0, 0, 0});
+  EXPECT_FALSE(member.exists("ravavaz.log")) << member.read("ravavaz.log");
+  const std::vector<std::string> bulletin = linesOf(member.read("RAVAVAZ.ANS"));
+  ASSERT_EQ(bulletin.size(), 7u);
+  EXPECT_NE(bulletin[4].find("Tess Three"), std::string::npos);
+  EXPECT_NE(bulletin[5].find("Cora Coord"), std::string::npos);
+  EXPECT_NE(member.read("IBBSHOF.ANS").find("Old Champ"), std::string::npos);
+  EXPECT_FALSE(fs::exists(member.inDir() + "TR1003.DAT"));
+  EXPECT_FALSE(fs::exists(member.inDir() + "SHOF003.DAT"));
+}
+
+}  // namespace
+}  // namespace tav::testing
