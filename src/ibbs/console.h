@@ -43,10 +43,6 @@ class Console {
   /// line end; at most 255 characters are kept. nullopt at the end of input.
   std::optional<std::string> readAnswer(std::string_view prompt);
 
-  /// True when escape sequences are written.
-  bool colour() const { return colour_; }
-  Clock& clock() { return clock_; }
-
  private:
   std::ostream& out_;
   std::istream& in_;

@@ -16,12 +16,12 @@ namespace {
 void distributeScores(RunContext& run) {
   if (!isHub(run)) return;
   const std::string list = run.path(kLeagueScoreList);
-  for (const Downlink& downlink : downlinksAt(run, 29)) {
+  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForDistribution)) {
     run.downlinkCode = downlink.code;
-    run.locationCode = 30;
+    run.locationCode = LocationCode::kReadLeagueList;
     run.accessedFile = list;
     const std::string bytes = readFile(list);
-    run.locationCode = 31;
+    run.locationCode = LocationCode::kWriteLeagueScoreFile;
     // Written anew whatever the Kill-File-Sent flag: a file of this name left
     // from 99 runs ago would otherwise show every player twice downstream.
     const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
@@ -34,15 +34,15 @@ void distributeScores(RunContext& run) {
 std::vector<HallOfFameEntry> readMaster(RunContext& run) {
   const std::string master = run.path(kHallOfFameMaster);
   if (!fileExists(master)) return {};
-  run.locationCode = 38;
+  run.locationCode = LocationCode::kReadHallOfFameMaster;
   return parseHallOfFame(readFile(master));
 }
 
 void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
   if (!isHub(run)) return;
-  for (const Downlink& downlink : downlinksAt(run, 41)) {
+  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForHallOfFame)) {
     run.downlinkCode = downlink.code;
-    run.locationCode = 43;
+    run.locationCode = LocationCode::kWriteHallOfFameFile;
     const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
     replaceFile(target, masterBytes);
     mailDownlink(run, downlink, "Tavrel HOF", target);
@@ -50,7 +50,7 @@ void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
 }
 
 void updateHallOfFame(RunContext& run) {
-  run.locationCode = 37;
+  run.locationCode = LocationCode::kReadCandidates;
   const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile)));
   const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
                               best.score, best.bbsName, best.location};
@@ -58,9 +58,9 @@ void updateHallOfFame(RunContext& run) {
   for (const HallOfFameEntry& older : readMaster(run)) bytes += hallOfFameEntryText(older);
   // The master is replaced in one step (the work file and its rename are
   // what replaceFile does), so a failure never leaves it half written.
-  run.locationCode = 40;
+  run.locationCode = LocationCode::kWriteHallOfFameMaster;
   replaceFile(ibbsPath(run, "sibbshof.DAT"), bytes);
-  run.locationCode = 42;
+  run.locationCode = LocationCode::kCopyHallOfFameMaster;
   sendHallOfFame(run, bytes);
   deleteFile(run.candidateFile);
 }
@@ -69,12 +69,12 @@ void updateHallOfFame(RunContext& run) {
 
 bool rankLeague(RunContext& run) {
   if (!fileExists(run.outboundScoreFile)) return false;
-  run.locationCode = 26;
+  run.locationCode = LocationCode::kMeasureLeagueScores;
   if (fileLength(run.outboundScoreFile) == 0) {
     deleteFile(run.outboundScoreFile);
     return false;
   }
-  run.locationCode = 27;
+  run.locationCode = LocationCode::kRankLeague;
   const std::string bytes = readFile(run.outboundScoreFile);
   const std::vector<std::string_view> lines = recordLines(bytes);
   if (lines.empty()) throw Failure(kInputPastEnd, run.outboundScoreFile + ": no first line");
@@ -90,7 +90,7 @@ bool rankLeague(RunContext& run) {
     list += lines[i + 1];
     list += "\r\n";
   }
-  run.locationCode = 28;
+  run.locationCode = LocationCode::kWriteLeagueList;
   replaceFile(ibbsPath(run, "RAVAVAZ.dat"), list);
   return true;
 }

@@ -40,9 +40,9 @@ void addToOutbound(const RunContext& run, const std::string& records) {
 void addStoredCopy(RunContext& run, const std::string& code) {
   const std::string stored = run.path(storedCopyName(code));
   if (!fileExists(stored)) return;
-  run.locationCode = 21;
+  run.locationCode = LocationCode::kReadStoredCopy;
   const ScoreFile file = parseScoreFile(readReceived(stored));
-  run.locationCode = 22;
+  run.locationCode = LocationCode::kAppendStoredCopy;
   addToOutbound(run, positiveScoreText(file.records));
 }
 
@@ -52,19 +52,19 @@ void logInvalidPlaysPerDay(RunContext& run, const std::string& code) {
 }
 
 void mergeReceived(RunContext& run, const std::string& code, const std::string& received) {
-  run.locationCode = 17;
+  run.locationCode = LocationCode::kReadDownlinkScores;
   const std::string bytes = readReceived(received);
-  run.locationCode = 18;
+  run.locationCode = LocationCode::kReadDownlinkTurns;
   const std::vector<std::string_view> lines = recordLines(bytes);
   const std::string turns = lines.empty() ? RecordReader("").readText()
                                           : RecordReader(std::string(lines.front())).readText();
   if (turns != run.turnsPerDay) return logInvalidPlaysPerDay(run, code);
-  run.locationCode = 19;
+  run.locationCode = LocationCode::kCopyDownlinkScores;
   std::vector<ScoreRecord> records;
   for (std::size_t i = 1; i < lines.size(); ++i) records.push_back(parseScoreRecord(lines[i]));
   const std::string text = positiveScoreText(records);
   addToOutbound(run, text);
-  run.locationCode = 20;
+  run.locationCode = LocationCode::kWriteStoredCopy;
   replaceFile(ibbsPath(run, "TAVREL." + code), turnsLineText(turns) + text);
   deleteFile(received);
 }
@@ -73,7 +73,7 @@ void mergeReceived(RunContext& run, const std::string& code, const std::string& 
 
 void mergeDownlinkScores(RunContext& run) {
   if (!isHub(run)) return;
-  for (const Downlink& downlink : downlinksAt(run, 16)) {
+  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForScores)) {
     run.downlinkCode = downlink.code;
     if (const auto received = chooseReceived(run, downlink.code)) {
       mergeReceived(run, downlink.code, *received);

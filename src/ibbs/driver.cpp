@@ -3,6 +3,7 @@
 #include "door/helpers.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
+#include "ibbs/exchange_records.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/run_context.h"
 #include "ibbs/setup_commands.h"
@@ -54,13 +55,13 @@ void sayMissing(RunContext& run, std::string_view message) {
 
 // Start-up steps 5 to 7; false when a configuration file is missing.
 bool readConfiguration(RunContext& run) {
-  run.locationCode = 1;
+  run.locationCode = LocationCode::kReadIbbsConfig;
   if (!fileExists(run.ibbsConfigFile)) {
     sayMissing(run, "No InterBBS Configuration File Found. Run TAVIBBS SETUP.");
     return false;
   }
   run.config = readInterBbsConfig(run.ibbsConfigFile);
-  run.locationCode = 2;
+  run.locationCode = LocationCode::kReadGameConfig;
   if (!fileExists(run.gameConfigFile)) {
     sayMissing(run, "No Game Configuration File Found. ");
     return false;
@@ -96,7 +97,7 @@ void advanceRunSequence(RunContext& run) {
 void deletePreviousCoordinatorFile(RunContext& run) {
   if (!isCoordinator(run)) return;
   const int previous = run.runSequence == 1 ? kMaxSequence : run.runSequence - 1;
-  deleteFileIfExists(run.path("TAVREL" + std::to_string(previous) + ".001"));
+  deleteFileIfExists(run.path(outboundScoreName(previous, "001")));
 }
 
 // The once-per-day gate of a board whose mailer does not kill sent files;

@@ -65,7 +65,7 @@ int errorNumberOf(const std::exception_ptr& caught) {
 std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when) {
   std::string record(74, '-');
   record += "\r\n" + dateTimeText(when) + " " + errorText(errorNumber) +
-            " LOC:  " + std::to_string(run.locationCode) + "\r\n";
+            " LOC:  " + std::to_string(locationNumber(run.locationCode)) + "\r\n";
   record +=
       "          Node ID: " + run.downlinkCode + " File Accessed: " + run.accessedFile + "\r\n";
   return record;

@@ -89,7 +89,7 @@ std::uintmax_t fileLength(std::string_view path) {
   return length;
 }
 
-std::vector<Downlink> downlinksAt(RunContext& run, int locationCode) {
+std::vector<Downlink> downlinksAt(RunContext& run, LocationCode locationCode) {
   run.locationCode = locationCode;
   return readDownlinks(run.hubConfigFile);
 }

@@ -17,10 +17,10 @@ void forwardScores(RunContext& run, const Downlink& downlink, const std::string&
     return;
   }
   const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
-  run.locationCode = 59;
+  run.locationCode = LocationCode::kForwardReadLeagueList;
   run.accessedFile = list;
   const std::string bytes = readFile(list);
-  run.locationCode = 60;
+  run.locationCode = LocationCode::kForwardWriteLeagueScores;
   // Written anew whatever the Kill-File-Sent flag (see the coordinator).
   replaceFile(target, bytes);
   run.accessedFile.clear();
@@ -30,9 +30,9 @@ void forwardScores(RunContext& run, const Downlink& downlink, const std::string&
 void forwardHallOfFame(RunContext& run, const Downlink& downlink, const std::string& copy) {
   const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
   if (fileExists(copy)) {
-    run.locationCode = 61;
+    run.locationCode = LocationCode::kForwardReadHallOfFame;
     const std::string bytes = readFile(copy);
-    run.locationCode = 62;
+    run.locationCode = LocationCode::kForwardWriteHallOfFame;
     replaceFile(target, bytes);
   }
   if (fileExists(target)) mailDownlink(run, downlink, "Tavrel HOF File", target);
@@ -48,7 +48,7 @@ void runRegionalHub(RunContext& run) {
     return;
   }
   const std::string copy = run.path(kHallOfFameMaster);
-  for (const Downlink& downlink : downlinksAt(run, 56)) {
+  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForForwarding)) {
     run.downlinkCode = downlink.code;
     forwardScores(run, downlink, list);
     forwardHallOfFame(run, downlink, copy);

@@ -39,9 +39,9 @@ std::string hallOfFameSource(RunContext& run, Role role) {
   if (role == Role::kMember) return received;
   std::string copy = run.path(kHallOfFameMaster);
   if (role == Role::kCoordinator || !fileExists(received)) return copy;
-  run.locationCode = 44;
+  run.locationCode = LocationCode::kReadReceivedHallOfFame;
   const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(received));
-  run.locationCode = 45;
+  run.locationCode = LocationCode::kWriteHallOfFameCopy;
   replaceFile(ibbsPath(run, "sibbshof.dat"), entriesText(entries));
   deleteFile(received);
   return copy;
@@ -66,9 +66,9 @@ std::optional<std::string> scoreSource(RunContext& run, Role role) {
   std::optional<std::string> chosen = chooseLeagueScoreFile(run);
   if (role == Role::kMember) return chosen;
   if (!chosen) return copy;
-  run.locationCode = 50;
+  run.locationCode = LocationCode::kReadReceivedLeagueScores;
   const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(*chosen));
-  run.locationCode = 51;
+  run.locationCode = LocationCode::kWriteLeagueListCopy;
   replaceFile(ibbsPath(run, "RAVAVAZ.DAT"), recordsText(records));
   deleteFile(*chosen);
   return copy;
@@ -77,9 +77,9 @@ std::optional<std::string> scoreSource(RunContext& run, Role role) {
 void writeHallOfFameBulletin(RunContext& run, const std::string& source) {
   if (!fileExists(source)) return;
   run.console.progress("Updating Hall of Fame Bulletin..............", 18);
-  run.locationCode = 46;
+  run.locationCode = LocationCode::kReadHallOfFameSource;
   const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(source));
-  run.locationCode = 47;
+  run.locationCode = LocationCode::kWriteHallOfFameBulletin;
   replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
 }
 
@@ -92,10 +92,10 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
     return;
   }
   run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
-  run.locationCode = 52;
+  run.locationCode = LocationCode::kReadScoreSource;
   const std::vector<ScoreRecord> records =
       parseScoreRecords(role == Role::kMember ? readReceived(*source) : readFile(*source));
-  run.locationCode = 53;
+  run.locationCode = LocationCode::kWriteScoresBulletin;
   replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
 }
 

@@ -24,7 +24,7 @@ std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecor
 
 // Last month's winner from lasthigh.net as this board's candidate.
 ScoreRecord lastMonthCandidate(RunContext& run) {
-  run.locationCode = 11;
+  run.locationCode = LocationCode::kReadLastHigh;
   const std::vector<GameScoreRecord> records = readGameScores(run.lastHighFile);
   if (records.empty()) return {"", 0, run.bbsName, run.config.location};
   return {records.front().fifth, records.front().third, run.bbsName, run.config.location};
@@ -44,9 +44,9 @@ void writeOwnScores(RunContext& run) {
   // twice and put its first line among the records.
   deleteFileIfExists(run.outboundScoreFile);
   if (!fileExists(run.scoreFile)) return;
-  run.locationCode = 8;
+  run.locationCode = LocationCode::kReadOwnScores;
   const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
-  run.locationCode = 9;
+  run.locationCode = LocationCode::kWriteOwnScores;
   const std::string text = ownScoreText(run, records);
   if (!text.empty()) replaceFile(run.outboundScoreFile, turnsLineText(run.turnsPerDay) + text);
 }
@@ -58,14 +58,14 @@ void startNewMonth(RunContext& run) {
   std::optional<ScoreRecord> candidate;
   if (run.dayOfMonth() < 3) candidate = lastMonthCandidate(run);
   if (isHub(run)) {
-    for (const Downlink& downlink : downlinksAt(run, 10)) {
+    for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForNewMonth)) {
       run.downlinkCode = downlink.code;
       deleteFileIfExists(run.path(storedCopyName(downlink.code)));
     }
   }
   deleteFileIfExists(run.candidateFile);
   if (candidate) {
-    run.locationCode = 12;
+    run.locationCode = LocationCode::kWriteCandidate;
     replaceFile(run.candidateFile, scoreRecordText(*candidate));
   }
   deleteFileIfExists(run.lastHighFile);
@@ -73,14 +73,14 @@ void startNewMonth(RunContext& run) {
 
 void mergeDownlinkCandidates(RunContext& run) {
   if (!isHub(run)) return;
-  for (const Downlink& downlink : downlinksAt(run, 13)) {
+  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForCandidates)) {
     run.downlinkCode = downlink.code;
     const std::string received = incomingPath(run, candidateName(downlink.code));
     if (!fileExists(received)) continue;
     if (run.dayOfMonth() < 4) {
-      run.locationCode = 14;
+      run.locationCode = LocationCode::kReadDownlinkCandidates;
       const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received));
-      run.locationCode = 15;
+      run.locationCode = LocationCode::kAppendCandidates;
       if (!records.empty()) appendFile(run.candidateFile, candidateText(records));
     }
     deleteFile(received);

@@ -54,24 +54,24 @@ std::vector<GameScoreRecord> readGameScores(std::string_view path) {
 }
 
 void rollOver(RunContext& run) {
-  run.locationCode = 3;
+  run.locationCode = LocationCode::kReadScoreHeaders;
   const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
   if (records.size() < 2) throw Failure(kInputPastEnd, run.scoreFile + ": no header records");
   Holder allTime{records[1].third, records[1].fifth};
   if (allTime.pay < records[0].third) allTime = {records[0].third, records[0].fifth};
 
-  run.locationCode = 4;
+  run.locationCode = LocationCode::kScanScores;
   Holder month;
   for (const GameScoreRecord& record : records) {
     if (month.pay < record.second) month = {record.second, record.first};
     if (allTime.pay < record.second) allTime = {record.second, record.first};
   }
 
-  run.locationCode = 5;
+  run.locationCode = LocationCode::kWriteLastHigh;
   replaceFile(run.lastHighFile, headerRecord("Last Month", month));
-  run.locationCode = 6;
+  run.locationCode = LocationCode::kRewriteScoreFile;
   replaceFile(run.scoreFile, headerRecord("Last Month", month) + headerRecord("All Time", allTime));
-  run.locationCode = 7;
+  run.locationCode = LocationCode::kWriteLastRunDate;
   replaceFile(run.lastRunFile, RecordWriter().text(run.clock.dateText()).endRecord().bytes());
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ibbs/ibbs_config.h"
+#include "ibbs/location_code.h"
 #include "ibbs/network_address.h"
 
 namespace tav {
@@ -35,7 +36,7 @@ struct RunContext {
   NetworkAddress hubAddress;
   int runSequence = 0;  // 1..99, from lstibbs.dat
 
-  int locationCode = 0;      // set before each guarded file step
+  LocationCode locationCode = LocationCode::kBeforeFirstStep;
   std::string downlinkCode;  // the downlink record read last; empty until then
   std::string accessedFile;  // the league score list while it is copied
 

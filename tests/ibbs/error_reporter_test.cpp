@@ -26,7 +26,7 @@ std::exception_ptr caught(const std::function<void()>& thrower) {
 
 TEST(ErrorReporter, RecordIsExact) {
   TestBoard board;
-  board.run.locationCode = 17;
+  board.run.locationCode = LocationCode::kReadDownlinkScores;
   board.run.downlinkCode = "004";
   board.run.accessedFile = "/bbs/ibbs/RAVAVAZ.dat";
   const std::string expected = std::string(74, '-') + "\r\n" +
@@ -67,7 +67,7 @@ TEST(ErrorReporter, AppendsToTheLogAndEndsNormally) {
   TestBoard board;
   board.write("RAVAVAZ.LOG", "earlier\r\n");
   board.clock.set({2026, 12, 23, 23, 59, 58, 0});
-  board.run.locationCode = 9;
+  board.run.locationCode = LocationCode::kWriteOwnScores;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(runReported(board.run, [] { throw Failure(61, "/bbs/TAVREL1.002"); }), 0);
   }
