@@ -104,8 +104,11 @@ void doorLocate(int row, int column);
 /// Clears the caller's window and redraws the status area.
 void doorCls();
 /// The text preceded by what centres it on the current row (the caller
-/// prints the result).
+/// prints the result). An AVATAR centring names the row the cursor is on
+/// when doorCenter runs: move there first, or use doorPrintCentred.
 std::string doorCenter(std::string_view text);
+/// Moves to column 1 of `row`, then prints the text centred on that row.
+void doorPrintCentred(int row, std::string_view text);
 /// Sends what is queued for the caller now (the runtime also does so before
 /// every wait and at exit).
 void doorFlush();

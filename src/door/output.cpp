@@ -103,6 +103,14 @@ void doorCls() {
   doorStatusLine();
 }
 
+// The centring is worked out only once the cursor is on the row: an AVATAR
+// centring is a move to a row and column, and one built before the move
+// would send the text back to the row the cursor came from.
+void doorPrintCentred(int row, std::string_view text) {
+  doorLocate(row, 1);
+  doorPrint(doorCenter(text));
+}
+
 std::string doorCenter(std::string_view text) {
   const int n = (80 - static_cast<int>(text.size())) / 2;
   std::string lead;

@@ -134,7 +134,7 @@ int speedDelay(std::string_view key, int baseDelay, int current) {
 void speedCommand(int baseDelay) {
   clearMessageArea();
   doorColor(kYellow, kBlack);
-  printAt(22, 1, doorCenter(kSpeedAsk));
+  doorPrintCentred(22, kSpeedAsk);
   GameState& state = gameState();
   state.tickDelay = static_cast<std::int16_t>(speedDelay(doorGetKey(), baseDelay, state.tickDelay));
 }

@@ -29,15 +29,15 @@ std::string gameOverText(Ending ending, const GameState& state) {
 }
 
 void showGameOver(Ending ending, const GameState& state) {
-  printAt(21, 1, doorCenter(gameOverText(ending, state)));
+  doorPrintCentred(21, gameOverText(ending, state));
   doorColor(kLightCyan, kBlack);
-  printAt(23, 1, doorCenter("Press any key to continue"));
+  doorPrintCentred(23, "Press any key to continue");
   doorGetKey();
 }
 
 void showSuccess() {
   doorColor(kYellow, kBlack);
-  printAt(22, 1, doorCenter("CONGRATULATIONS!!! You have safely landed all the aircraft!"));
+  doorPrintCentred(22, "CONGRATULATIONS!!! You have safely landed all the aircraft!");
   pauseForCaller();
 }
 

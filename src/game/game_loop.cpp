@@ -31,21 +31,16 @@ constexpr std::array<std::string_view, 3> kPreviewLines{
     "Now you want to plan out your first several moves BEFORE we start.",
     "Also now is a good time to move your tags. Press X to Start Game."};
 
-void printCentredAt(int row, std::string_view text) {
-  doorLocate(row, 1);
-  doorPrint(doorCenter(text));
-}
-
 void showLevelTable() {
   doorCls();
   doorColor(kRed, kBlack);
-  printCentredAt(3, "   Level      ID        # of Aircraft     Highest Possible Pay  ");
+  doorPrintCentred(3, "   Level      ID        # of Aircraft     Highest Possible Pay  ");
   doorColor(kYellow, kBlack);
-  printCentredAt(4, "   -----------------------------------------------------------  ");
+  doorPrintCentred(4, "   -----------------------------------------------------------  ");
   doorColor(kLightCyan, kBlack);
-  for (int i = 0; i < 4; ++i) printCentredAt(5 + i, kLevelRows[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i) doorPrintCentred(5 + i, kLevelRows[static_cast<std::size_t>(i)]);
   doorColor(kYellow, kBlack);
-  printCentredAt(10, " At which level would you like to play ? ( 1-4 or [Q]uit )");
+  doorPrintCentred(10, " At which level would you like to play ? ( 1-4 or [Q]uit )");
 }
 
 // The chosen level 1-4, or 0 when the caller quits or the daily limit,
@@ -68,7 +63,7 @@ void showPreview(int baseDelay) {
   GameState& state = gameState();
   state.started = false;
   doorColor(kLightCyan, kBlack);
-  for (int i = 0; i < 3; ++i) printCentredAt(21 + i, kPreviewLines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i) doorPrintCentred(21 + i, kPreviewLines[static_cast<std::size_t>(i)]);
   state.tickDelay = static_cast<std::int16_t>(baseDelay);
 }
 

@@ -27,8 +27,7 @@ std::string today() { return doorDateText(); }
 
 void centredAt(int row, int foreground, std::string_view text) {
   doorColor(foreground, kBlack);
-  doorLocate(row, 1);
-  doorPrint(doorCenter(text));
+  doorPrintCentred(row, text);
 }
 
 void waitForKey() { shellState().lastKey = doorGetKey(); }
@@ -70,9 +69,8 @@ void showMonthStart(MonthStart start) {
   if (start == MonthStart::kNewMonth) {
     doorCls();
     doorColor(kLightCyan, kBlue);
-    doorLocate(12, 1);
-    doorPrint(
-        doorCenter("You appear to be the first this month to play. Resetting Game files....."));
+    doorPrintCentred(12,
+                     "You appear to be the first this month to play. Resetting Game files.....");
   }
   // Every start-up after the first rests a moment on its notice.
   doorPause(kNoticePause);
@@ -150,8 +148,7 @@ void showInstructions() {
   doorCls();
   doorShowFile("tavdoc.ans", PagingKeys::kStopOrPause);
   doorColor(kYellow, kBlack);
-  doorLocate(23, 1);
-  doorPrint(doorCenter(kPressAnyKey));
+  doorPrintCentred(23, kPressAnyKey);
   waitForKey();
 }
 
@@ -233,8 +230,7 @@ void shellStartUp() {
   if (doorGraphicsLevel() == 0) refuseWithoutAnsi();
   doorCls();
   doorColor(kYellow, kBlack);
-  doorLocate(20, 1);
-  doorPrint(doorCenter("Stand by, Loading Tavrel"));
+  doorPrintCentred(20, "Stand by, Loading Tavrel");
   settlePlayerName();
   doorTexts().statusBanner = shellStatusBanner();
   gameConfig() = readGameConfig();

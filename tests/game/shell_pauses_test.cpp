@@ -52,8 +52,9 @@ class ShellPauses : public ShellTempDir {
 
 TEST_F(ShellPauses, TheMonthRollOverNoticeIsSeenDuringItsPause) {
   put("tavrel.lst", "\"11-30-2026\"\r\n");
-  put("tavrel.sco", formatScoreFile({newScoreRecords()[0], newScoreRecords()[1],
-                                     {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
+  put("tavrel.sco",
+      formatScoreFile(
+          {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
   shellStartUp();
   expectShownAtAPause("You appear to be the first this month to play. Resetting Game files.....",
                       36);

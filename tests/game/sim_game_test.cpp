@@ -11,6 +11,7 @@
 #include "game/game_random.h"
 #include "game/game_setup.h"
 #include "game/play_game.h"
+#include "support/avatar_caller.h"
 #include "support/door_harness.h"
 #include "support/pause_log.h"
 
@@ -452,6 +453,37 @@ TEST_F(SimGame, SuccessAfterTwelveMovesPays340) {
       1u);
   EXPECT_NE(door->line().sent().find("\x1b[21;49H$340"), std::string::npos);
   EXPECT_EQ(door->cell(5, 52).character, 0xB3) << "landed aircraft vanish from the approach";
+}
+
+TEST_F(SimGame, EndingsAreCentredOnTheirRowsForAnAvatarCaller) {
+  HarnessOptions avatar;
+  avatar.graphics = 2;
+  // Each ending's message, on its row of the caller's AVATAR terminal.
+  restart(avatar);
+  prepare(1);
+  place(1, 10, 20, 50, 6);
+  place(2, 10, 28, 50, 4);
+  type({{1, "X"}, {10, " "}});
+  EXPECT_FALSE(play());
+  const std::string collision = " GAME OVER!!! Aircraft 1 and Aircraft 2 are too close.";
+  std::string sent = door->line().sent();
+  EXPECT_EQ(testing::centringsOffTheirRow(sent), "");
+  const Screen atKeyWait = testing::avatarScreenWhenSent(sent, "Press any key to continue");
+  EXPECT_EQ(testing::screenRow(atKeyWait, 21), centred(collision));
+  EXPECT_EQ(testing::screenRow(atKeyWait, 23), centred("Press any key to continue"));
+
+  restart(avatar);
+  prepare(1);
+  place(1, 5, 46, 30, 6);  // the three land at the third to fifth ticks
+  place(2, 4, 44, 20, 6);
+  place(3, 6, 42, 10, 6);
+  type({{1, "X"}});
+  EXPECT_FALSE(play());
+  const std::string success = "CONGRATULATIONS!!! You have safely landed all the aircraft!";
+  sent = door->line().sent();
+  EXPECT_EQ(testing::centringsOffTheirRow(sent), "");
+  EXPECT_EQ(testing::screenRow(testing::avatarScreenWhenSent(sent, success), 22),
+            centred(success));
 }
 
 TEST_F(SimGame, ACollisionOfTwoComesBeforeALandingOfFive) {

@@ -11,10 +11,10 @@
 namespace tav::testing {
 
 struct PauseSeen {
-  double seconds = 0;         // the pause's length
-  std::string sent;           // every byte the caller had received
-  std::string unflushed;      // bytes printed but still held back
-  bool screenShown = true;    // the sysop's terminal showed the local screen
+  double seconds = 0;       // the pause's length
+  std::string sent;         // every byte the caller had received
+  std::string unflushed;    // bytes printed but still held back
+  bool screenShown = true;  // the sysop's terminal showed the local screen
 };
 
 class PauseLog {
