@@ -21,10 +21,10 @@ struct ChatLine {
   Writer lastWriter = kNobody;
 };
 
+// The caller's cursor keys have no use in a chat.
 std::string callerByte() {
-  detail::DoorState& s = state();
-  if (s.local || !s.platform.line || s.platform.line->bytesWaiting() <= 0) return {};
-  return std::string(1, static_cast<char>(s.platform.line->readByte()));
+  std::string key = detail::takeCallerKey();
+  return key.size() == 1 ? key : std::string{};
 }
 
 void typeCharacter(ChatLine& line, char c) {

@@ -18,6 +18,7 @@
 #include "door/door_settings.h"
 #include "door/dropfile/context.h"
 #include "door/line/line.h"
+#include "door/line/line_charset.h"
 #include "door/screen/emulator.h"
 #include "door/terminal/sysop_terminal.h"
 #include "platform/clock.h"
@@ -40,6 +41,9 @@ struct DoorPlatform {
   /// passes. Empty: the runtime polls the descriptors itself and sleeps on
   /// the clock when there are none.
   std::function<void(std::chrono::microseconds slice)> waitForInput;
+  /// The caller's character set as the sysop chose it; doorInit settles
+  /// `automatic` by asking the caller's terminal.
+  Charset charset = Charset::cp437;
 };
 
 /// Hands the runtime its platform; call before doorInit.
@@ -73,6 +77,9 @@ DoorSettings& doorSettings();
 const DoorContext& doorCall();
 /// 0 ASCII, 1 ANSI, 2 AVATAR.
 int doorGraphicsLevel();
+/// True when the caller's line is translated for a UTF-8 terminal (chosen,
+/// or found by doorInit's question to the caller's terminal).
+bool doorCallerUsesUtf8();
 /// True in local play (nothing goes to a line).
 bool doorIsLocal();
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
@@ -115,10 +122,14 @@ void doorFlush();
 
 // --- input and call limits ---
 /// Clock check, then one key without waiting, local keyboard first; empty
-/// when none. A caller's byte is a one-character text.
+/// when none. A caller's byte is a one-character text; a caller's cursor,
+/// Home, End or Del key comes as the local key's text, and any other key
+/// its terminal sends as a sequence (F1, ESC O P, ESC [ 2 1 ~, ...) is
+/// dropped whole. An ESC with nothing after it is a key once a moment has
+/// passed (the rest of a sequence would have come).
 std::string doorPollKey();
-/// doorPollKey with the caller's ESC [ A/B/C/D/H/K turned into the local
-/// cursor keys; empty for a lone ESC and for other extended keys.
+/// doorPollKey, keeping only the extended keys the menus use (cursor keys,
+/// Home, End, Del); empty for a lone ESC.
 std::string doorReadKey();
 /// Runs doorIdle; 1 when a local key waits, else the caller's byte count.
 int doorKeyWaiting();

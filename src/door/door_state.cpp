@@ -30,7 +30,10 @@ Clock& clock() {
 void sendToCaller(std::string_view bytes) {
   DoorState& s = state();
   if (s.local || s.ended || !s.platform.line) return;
-  s.platform.line->send(bytes);
+  if (!s.utf8Line) return s.platform.line->send(bytes);
+  s.callerWire.clear();
+  appendUtf8ForCaller(bytes, s.callerWire);
+  s.platform.line->send(s.callerWire);
 }
 
 void printUnchecked(std::string_view bytes) {
@@ -77,6 +80,12 @@ void pollDescriptors(std::chrono::microseconds slice) {
 
 void waitSlice(std::chrono::microseconds slice) {
   flushOutput();
+  // The line's descriptor does not show bytes already read from it.
+  if (!state().callerKey.empty() || !state().callerBytes.empty()) return;
+  blockForInput(slice);
+}
+
+void blockForInput(std::chrono::microseconds slice) {
   DoorState& s = state();
   if (s.platform.waitForInput)
     s.platform.waitForInput(slice);

@@ -14,6 +14,7 @@
 #include "door/door.h"
 #include "door/door_settings.h"
 #include "door/dropfile/context.h"
+#include "door/line/line_charset.h"
 #include "door/screen/emulator.h"
 
 namespace tav::detail {
@@ -64,6 +65,15 @@ struct DoorState {
   std::function<void(const std::string&)> hotKeys;
   std::vector<std::string> activeHotKeys;  // keys whose handler is running
   std::deque<LocalKey> localKeys;          // read from the sysop's keyboard, not yet used
+  // The caller's side: bytes read from the line (CP437, after translation)
+  // and not yet used, the key decoded from their front, and the line's
+  // character set.
+  bool utf8Line = false;
+  Utf8KeyReader utf8Keys;
+  std::string callerBytes;
+  std::string callerKey;
+  bool reportTailDue = false;  // the rest of a cut-off cursor report may come
+  std::string callerWire;  // output translated for a UTF-8 caller
 };
 
 /// The one door state.
@@ -83,8 +93,26 @@ void printUnchecked(std::string_view bytes);
 void flushOutput();
 /// Flushes, then sleeps n ticks on the clock.
 void pauseTicks(int n);
-/// Flushes, then blocks until input may have arrived or the slice passed.
+/// Flushes, then blocks until input may have arrived or the slice passed;
+/// returns at once while caller bytes the door has read wait to be used.
 void waitSlice(std::chrono::microseconds slice = kWaitSlice);
+/// Blocks until input may have arrived or the slice passed (no flush).
+void blockForInput(std::chrono::microseconds slice);
+
+/// True when a key of the caller's waits. Reads the line up to the first
+/// whole key, dropping the sequences that name no key of the door's on the
+/// way; for an ESC it waits a moment for the rest of a sequence.
+bool callerKeyWaiting();
+/// The caller's next key (as doorPollKey gives it); empty when none.
+std::string takeCallerKey();
+/// Bytes from the caller the door holds (read, not yet used as keys).
+int callerBytesHeld();
+/// Drops what the door holds of the caller's input and what the line has.
+void dropCallerInput();
+/// Settles the caller's character set at the start of the call: the
+/// sysop's choice, or for `automatic` the answer of the caller's terminal
+/// to a question about its cursor (ANSI callers only; at most a second).
+void chooseCallerCharset();
 
 /// The BIOS tick count now.
 std::int32_t ticksNow();

@@ -22,24 +22,6 @@ bool isExtendedKey(const std::string& key) {
   return std::any_of(keys.begin(), keys.end(), [&](const std::string* k) { return *k == key; });
 }
 
-std::string cursorKeyFor(const std::string& letter) {
-  static constexpr std::array<std::pair<char, const std::string*>, 6> map{{{'A', &kKeyUp},
-                                                                           {'B', &kKeyDown},
-                                                                           {'C', &kKeyRight},
-                                                                           {'D', &kKeyLeft},
-                                                                           {'H', &kKeyHome},
-                                                                           {'K', &kKeyEnd}}};
-  for (const auto& [c, key] : map)
-    if (letter.size() == 1 && letter[0] == c) return *key;
-  return {};
-}
-
-int callerBytesWaiting() {
-  detail::DoorState& s = state();
-  if (s.local || s.ended || !s.platform.line) return 0;
-  return s.platform.line->bytesWaiting();
-}
-
 int inactiveSeconds() { return detail::secondsSince(state().inactivityStart); }
 
 // The field is drawn in blanks and the cursor goes back to its start; a plain
@@ -75,27 +57,21 @@ std::string doorPollKey() {
   doorTimeCheck();
   std::string key = detail::takeLocalKey();
   if (!key.empty()) return key;
-  if (callerBytesWaiting() > 0)
-    return std::string(1, static_cast<char>(state().platform.line->readByte()));
-  return {};
+  return detail::takeCallerKey();
 }
 
 std::string doorReadKey() {
-  std::string key = doorPollKey();
-  if (key != "\x1b") {
-    if (key.size() == 2) return isExtendedKey(key) ? key : std::string{};
-    return key;
-  }
-  detail::pauseTicks(1);
-  if (doorKeyWaiting() == 0) return {};
-  if (doorGetKey() != "[") return {};
-  return cursorKeyFor(doorGetKey());
+  const std::string key = doorPollKey();
+  if (key == "\x1b") return {};
+  if (key.size() == 2) return isExtendedKey(key) ? key : std::string{};
+  return key;
 }
 
 int doorKeyWaiting() {
   doorIdle();
-  const int bytes = callerBytesWaiting();
-  return detail::localKeyWaiting() ? 1 : bytes;
+  if (detail::localKeyWaiting()) return 1;
+  if (!detail::callerKeyWaiting()) return 0;
+  return detail::callerBytesHeld() + state().platform.line->bytesWaiting();
 }
 
 void doorWaitKey() {
@@ -151,8 +127,7 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
 }
 
 void doorPurge() {
-  detail::DoorState& s = state();
-  if (!s.local && !s.ended && s.platform.line) s.platform.line->flushInput();
+  detail::dropCallerInput();
   detail::dropLocalKeys();
 }
 

@@ -68,6 +68,7 @@ void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSetting
   s.pauseKeysAllowed = true;
   s.ended = false;
   takeLine();
+  detail::chooseCallerCharset();
   startCallClock();
   s.initialized = true;
   doorStatusLine();
@@ -84,5 +85,7 @@ const DoorContext& doorCall() { return state().call; }
 int doorGraphicsLevel() { return state().graphics; }
 
 bool doorIsLocal() { return state().local; }
+
+bool doorCallerUsesUtf8() { return state().utf8Line; }
 
 }  // namespace tav

@@ -44,6 +44,12 @@ constexpr Option kOptions[] = {
        else
          line.connectTo = value;
      }},
+    {"--charset", "NAME", "the caller's character set: cp437 (default), utf8 or auto",
+     [](GameCommandLine& line, std::string_view name) {
+       line.charset = charsetNamed(name);
+       if (!line.charset)
+         line = failed("--charset takes cp437, utf8 or auto, not '" + std::string(name) + "'");
+     }},
 };
 
 }  // namespace
@@ -110,13 +116,20 @@ std::string gameHelpText() {
       "  --                   what follows is the drop file, even if it starts with -\n"
       "\n"
       "Environment:\n"
-      "  TAVREL_LINE   serial device of the caller's line (a dial-up node)\n"
-      "  TAVREL_SEED   a fixed number for the game's random choices\n"
-      "  SHELL         the shell the sysop's Alt-J opens\n"
+      "  TAVREL_LINE     serial device of the caller's line (a dial-up node)\n"
+      "  TAVREL_CHARSET  the caller's character set when --charset is not given\n"
+      "  TAVREL_SEED     a fixed number for the game's random choices\n"
+      "  SHELL           the shell the sysop's Alt-J opens\n"
       "\n"
       "Local play: Q in the Control Room leaves the game; Alt-X or F1 leave at once.\n"
       "See the manual page tavrel(6).\n";
   return text;
+}
+
+std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* environment) {
+  if (chosen) return chosen;
+  if (environment == nullptr || *environment == '\0') return Charset::cp437;
+  return charsetNamed(environment);
 }
 
 std::string gameVersionText() { return "tavrel " TAV_VERSION "\n"; }

@@ -3,8 +3,12 @@
 // terminal) and a few options. Each option is one row of the table in
 // command_line.cpp; --help lists the rows.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "door/line/line_charset.h"
 
 namespace tav {
 
@@ -23,12 +27,22 @@ struct GameCommandLine {
   /// --name=alias: the caller's alias is shown and recorded where the drop
   /// file carries one; false (--name=real, the default): the real name.
   bool aliasName = false;
+  /// --charset=NAME: the caller's character set; unset when not given.
+  std::optional<Charset> charset;
 };
 
 /// Reads the arguments after the program name. An argument that starts with
 /// "-" is an option up to a "--"; an unknown one, a missing value or a value
 /// given to an option that takes none gives kError. Never throws.
 GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments);
+
+/// The caller's character set for the call: `chosen` (the command line's)
+/// when set, else the one `environment` names (TAVREL_CHARSET's value; null
+/// or empty when unset), else cp437. Nothing when the variable names no set.
+std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* environment);
+/// What tavrel says when TAVREL_CHARSET names no character set.
+inline constexpr std::string_view kCharsetEnvironmentError =
+    "tavrel: TAVREL_CHARSET names no character set (use cp437, utf8 or auto)";
 
 /// The --help text: how the game is started, its options and the
 /// environment variables it reads, ending in a newline.

@@ -1,6 +1,7 @@
 // tavrel: the door game. The board starts it with the drop file's path (no
-// argument: local play at this terminal).
+// argument: local play at this terminal), optionally after --charset=NAME.
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
     case tav::GameCommandLine::Action::kPlay:
       break;
   }
+  const std::optional<tav::Charset> charset =
+      tav::callCharset(line.charset, std::getenv("TAVREL_CHARSET"));
+  if (!charset) {
+    std::cerr << tav::kCharsetEnvironmentError << '\n';
+    return 2;
+  }
   // A start that fails goes to the sysop's error log too: a board that runs
   // the door detached shows its output to nobody.
   try {
@@ -40,7 +47,9 @@ int main(int argc, char** argv) {
   if (line.aliasName) tav::useCallerAlias(tav::doorContext);
   tav::doorContext.relayAddress = line.connectTo;
   try {
-    tav::doorUsePlatform(tav::makeRealPlatform(tav::doorContext));
+    tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext);
+    platform.charset = *charset;
+    tav::doorUsePlatform(std::move(platform));
   } catch (const std::exception& error) {
     tav::reportStartFailure(std::string("ERROR: ") + error.what());
     return 1;

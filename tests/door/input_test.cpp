@@ -56,9 +56,7 @@ TEST(DoorGetKey, WaitsForTheNextRawKeyLocalFirst) {
   door.line().typeAt(3, ESC + "[A");
   door.sysop().pressAt(3, kKeyF1);
   EXPECT_EQ(doorGetKey(), kKeyF1) << "the local keyboard comes first";
-  EXPECT_EQ(doorGetKey(), ESC) << "a caller's cursor key arrives raw";
-  EXPECT_EQ(doorGetKey(), "[");
-  EXPECT_EQ(doorGetKey(), "A");
+  EXPECT_EQ(doorGetKey(), kKeyUp) << "a caller's cursor key arrives whole";
 }
 
 TEST(DoorKeyWaiting, CountsTheCallersBytesOrOneForALocalKey) {

@@ -25,7 +25,7 @@ TEST(RuntimePauses, EachShowsWhatCameBeforeIt) {
     std::string seenAtThePause;  // sent before the first pause that has it
   };
   const Case cases[] = {
-      {"a lone ESC waits a tick for the rest of a cursor key",
+      {"a lone ESC waits a moment for the rest of a key's sequence",
        [](DoorHarness& h) { h.line().type("\x1b"); },
        [] {
          doorPrint("before the key");

@@ -91,11 +91,56 @@ TEST(GameCommandLine, HelpAndVersionNameTheRelease) {
   EXPECT_EQ(gameVersionText(), "tavrel " TAV_VERSION "\n");
   const std::string help = gameHelpText();
   EXPECT_NE(help.find("Tavrel " TAV_VERSION), std::string::npos);
-  for (const char* item : {"--help", "--version", "--name=real|alias", "--connect=HOST:PORT", "DOOR32.SYS",
-                           "TAVREL_LINE", "Alt-X"}) {
+  for (const char* item : {"--help", "--version", "--name=real|alias", "--connect=HOST:PORT",
+                           "DOOR32.SYS", "TAVREL_LINE", "Alt-X"}) {
     SCOPED_TRACE(item);
     EXPECT_NE(help.find(item), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace tav
+
+namespace tav {
+namespace {
+
+// The caller's character set: --charset before the drop file, or
+// TAVREL_CHARSET; the command line wins.
+TEST(GameCommandLine, TheCharsetComesFromTheCommandLineOrTheEnvironment) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* environment;
+    std::optional<Charset> charset;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"DOOR.SYS"}, nullptr, Charset::cp437, "nothing chosen: the bytes as before"},
+      {{"--charset=auto", "/n1/DOOR.SYS"}, nullptr, Charset::automatic, "before the drop file"},
+      {{"DOOR.SYS"}, "utf8", Charset::utf8, "the environment alone"},
+      {{"DOOR.SYS"}, "", Charset::cp437, "an empty variable is unset"},
+      {{"--charset=cp437", "DOOR.SYS"}, "utf8", Charset::cp437, "the command line wins"},
+      {{"--charset=UTF-8"}, nullptr, Charset::utf8, "local play, any case"},
+      {{"DOOR.SYS"}, "latin1", std::nullopt, "a variable that names no set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const GameCommandLine line = readGameCommandLine(c.arguments);
+    ASSERT_EQ(line.action, Action::kPlay) << line.error;
+    EXPECT_EQ(callCharset(line.charset, c.environment), c.charset);
+  }
+  EXPECT_NE(gameHelpText().find("--charset=NAME"), std::string::npos);
+  EXPECT_NE(gameHelpText().find("TAVREL_CHARSET"), std::string::npos);
+}
+
+TEST(GameCommandLine, ACharsetThatIsNoneIsRefusedByName) {
+  for (const char* argument : {"--charset=utf9", "--charset="}) {
+    SCOPED_TRACE(argument);
+    const GameCommandLine line = readGameCommandLine({argument, "DOOR.SYS"});
+    EXPECT_EQ(line.action, Action::kError);
+    EXPECT_EQ(line.error.rfind("tavrel: --charset takes cp437, utf8 or auto, not '", 0), 0u)
+        << line.error;
+  }
+  EXPECT_EQ(readGameCommandLine({"--charset"}).action, Action::kError) << "a value is needed";
 }
 
 }  // namespace

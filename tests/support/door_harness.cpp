@@ -44,6 +44,7 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
     sysop_ = sysop.get();
     platform.sysop = std::move(sysop);
   }
+  platform.charset = o.charset;
   platform.waitForInput = [this](std::chrono::microseconds slice) { waitForInput(slice); };
   doorUsePlatform(std::move(platform));
   if (o.init) {

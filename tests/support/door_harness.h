@@ -32,6 +32,8 @@ struct HarnessOptions {
   bool init = true;
   /// The game bars the built-in chat right after doorInit.
   bool barChat = true;
+  /// The caller's character set as the sysop chose it.
+  Charset charset = Charset::cp437;
 };
 
 class DoorHarness {

@@ -120,8 +120,6 @@ enum class LocalGlyphs { kUtf8, kAscii };
 /// cursor.
 std::string renderScreenDiff(const Screen& last, const Screen& next,
                              LocalGlyphs glyphs = LocalGlyphs::kUtf8);
-/// The UTF-8 form of a CP437 character.
-std::string_view cp437ToUtf8(std::uint8_t character);
 /// The printable ASCII stand-in for a CP437 character: itself for 32-126,
 /// the nearest letter, line or block shape otherwise.
 char cp437ToAscii(std::uint8_t character);

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "door/screen/emulator.h"
+#include "door/screen/cp437.h"
 #include "door/terminal/terminal_sysop.h"
 
 namespace tav {

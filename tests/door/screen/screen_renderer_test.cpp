@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "door/screen/cp437.h"
 #include "door/screen/emulator.h"
 
 #if __has_include(<vterm.h>)
