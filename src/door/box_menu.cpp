@@ -54,33 +54,28 @@ struct Menu {
   int top, left, right;
 };
 
-void printAt(int row, int column, std::string_view text) {
-  doorLocate(row, column);
-  doorPrint(text);
-}
-
 void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground, int background) {
   const int column = menu.left - 2;
-  printAt(menu.top + 1, column, std::string(width + 6, ' '));
+  doorPrintAt(menu.top + 1, column, std::string(width + 6, ' '));
   int row = menu.top + 2;
   for (const std::string& item : menu.items) {
-    printAt(row++, column, "   ");
+    doorPrintAt(row++, column, "   ");
     doorColor(hotForeground, background);
     doorPrint(item.substr(0, 1));
     doorColor(itemForeground, background);
     doorPrint(item.substr(std::min<std::size_t>(1, item.size())) +
               std::string(width - item.size() + 3, ' '));
   }
-  printAt(row, column, std::string(width + 6, ' '));
+  doorPrintAt(row, column, std::string(width + 6, ' '));
 }
 
 void moveMarkers(const Menu& menu, int marked, int selected) {
   if (marked > 0) {
-    printAt(menu.top + marked + 1, menu.left - 1, " ");
-    printAt(menu.top + marked + 1, menu.right + 2, " ");
+    doorPrintAt(menu.top + marked + 1, menu.left - 1, " ");
+    doorPrintAt(menu.top + marked + 1, menu.right + 2, " ");
   }
-  printAt(menu.top + selected + 1, menu.left - 1, ">");
-  printAt(menu.top + selected + 1, menu.right + 2, "<\x1b[D");  // the cursor rests on "<"
+  doorPrintAt(menu.top + selected + 1, menu.left - 1, ">");
+  doorPrintAt(menu.top + selected + 1, menu.right + 2, "<\x1b[D");  // the cursor rests on "<"
 }
 
 int nextSelection(const std::string& key, int selected, int count) {
@@ -156,7 +151,7 @@ int doorMenu(std::string_view title, const std::vector<std::string>& items, int 
   const int bottom = topRow + static_cast<int>(items.size());
   doorColor(itemForeground, background);
   doorBox(left - 3, topRow, right + 4, bottom + 3, boxStyle, shadow);
-  printAt(topRow, left - 1, title);
+  doorPrintAt(topRow, left - 1, title);
   const Menu menu{items, topRow, left, right};
   drawItems(menu, width, itemForeground, hotForeground, background);
   const int chosen = chooseItem(menu);

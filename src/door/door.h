@@ -38,8 +38,7 @@ struct DoorPlatform {
   std::unique_ptr<Line> line;            // nullptr: local play
   std::unique_ptr<SysopTerminal> sysop;  // nullptr: no sysop terminal
   /// Blocks until the line or the sysop's keyboard has input or `slice`
-  /// passes. Empty: the runtime polls the descriptors itself and sleeps on
-  /// the clock when there are none.
+  /// passes. Empty (a real call): waitForLineOrSysop.
   std::function<void(std::chrono::microseconds slice)> waitForInput;
   /// The caller's character set as the sysop chose it; doorInit settles
   /// `automatic` by asking the caller's terminal.
@@ -108,6 +107,8 @@ void doorColor(int foreground, int background);
 /// Prints the cursor-position codes of the terminal level; a plain terminal
 /// only moves down and right.
 void doorLocate(int row, int column);
+/// doorLocate, then doorPrint of the text there.
+void doorPrintAt(int row, int column, std::string_view text);
 /// Clears the caller's window and redraws the status area.
 void doorCls();
 /// The text preceded by what centres it on the current row (the caller

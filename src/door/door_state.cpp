@@ -2,9 +2,9 @@
 
 #include "door/door_state.h"
 
-#include <poll.h>
-
 #include <algorithm>
+
+#include "door/real_platform.h"
 
 namespace tav {
 
@@ -55,29 +55,6 @@ void pauseTicks(int n) {
   if (n > 0) clock().pauseTicks(n);
 }
 
-namespace {
-
-// Without a platform wait the runtime blocks in poll(2) itself, on the
-// descriptors it has; with none to watch it sleeps on the clock.
-void pollDescriptors(std::chrono::microseconds slice) {
-  DoorState& s = state();
-  pollfd fds[2];
-  nfds_t count = 0;
-  for (int fd : {s.platform.line && !s.local ? s.platform.line->pollFd() : -1,
-                 s.platform.sysop ? s.platform.sysop->pollFd() : -1}) {
-    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-  }
-  if (count == 0) {
-    clock().sleep(slice);
-    return;
-  }
-  // A signal (a hang-up) ends the wait early: the caller looks at the
-  // carrier next.
-  ::poll(fds, count, static_cast<int>((slice.count() + 999) / 1000));
-}
-
-}  // namespace
-
 void waitSlice(std::chrono::microseconds slice) {
   flushOutput();
   // The line's descriptor does not show bytes already read from it.
@@ -90,7 +67,8 @@ void blockForInput(std::chrono::microseconds slice) {
   if (s.platform.waitForInput)
     s.platform.waitForInput(slice);
   else
-    pollDescriptors(slice);
+    waitForLineOrSysop(s.local ? nullptr : s.platform.line.get(), s.platform.sysop.get(), slice,
+                       clock());
 }
 
 std::int32_t ticksNow() { return clock().ticks(); }

@@ -94,6 +94,11 @@ void doorLocate(int row, int column) {
   }
 }
 
+void doorPrintAt(int row, int column, std::string_view text) {
+  doorLocate(row, column);
+  doorPrint(text);
+}
+
 void doorCls() {
   // ANSI.SYS and BBS terminals home the cursor on ESC[2J; VT-style clients
   // (xterm, PuTTY) do not, so the home is sent too: a screen drawn after a

@@ -31,20 +31,26 @@ std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
   return openSysopTerminal(STDIN_FILENO, STDOUT_FILENO);
 }
 
-// Input already taken from a descriptor would not wake poll(2): look first.
-void waitForEither(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice) {
+}  // namespace
+
+// The one wait for input of a real call (the runtime's, when the platform
+// brings none of its own).
+void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice,
+                        Clock& clock) {
   if (line && line->bytesWaiting() > 0) return;
   if (sysop && sysop->keyWaiting()) return;
   pollfd fds[2];
   nfds_t count = 0;
   for (int fd : {line ? line->pollFd() : -1, sysop ? sysop->pollFd() : -1})
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  if (count == 0) {
+    clock.sleep(slice);
+    return;
+  }
   const auto ms = slice.count() <= 0 ? 0 : static_cast<int>((slice.count() + 999) / 1000);
   // Interrupted by a signal: back to the runtime, which looks at the carrier.
-  ::poll(count ? fds : nullptr, count, ms);
+  ::poll(fds, count, ms);
 }
-
-}  // namespace
 
 DoorPlatform makeRealPlatform(const DoorContext& context) {
   static RealClock clock;
@@ -52,10 +58,6 @@ DoorPlatform makeRealPlatform(const DoorContext& context) {
   platform.clock = &clock;
   platform.line = openLineFor(context);
   platform.sysop = sysopTerminalFor(platform.line.get());
-  platform.waitForInput = [line = platform.line.get(),
-                           sysop = platform.sysop.get()](std::chrono::microseconds slice) {
-    waitForEither(line, sysop, slice);
-  };
   return platform;
 }
 

@@ -2,16 +2,23 @@
 // The platform of a real call: the wall clock, the caller's line and, where
 // the door was started from one, the sysop's terminal.
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 
 namespace tav {
 
 /// Opens the line the context names (none for local play), the sysop's
 /// terminal when the door runs at one (local play, or a socket or tty line;
 /// never with stdio as the line, which is the terminal's own standard input
-/// and output), a RealClock, and a wait that blocks in poll(2) on both.
+/// and output) and a RealClock; the runtime's own wait blocks on both.
 /// Throws std::runtime_error when the line cannot be opened.
 DoorPlatform makeRealPlatform(const DoorContext& context);
+
+/// Blocks until the line or the sysop's keyboard (either may be null) has
+/// input or `slice` passes; input already read from a descriptor ends it at
+/// once, a signal (a hang-up) early. With neither to watch it sleeps on the
+/// clock.
+void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice,
+                        Clock& clock);
 
 }  // namespace tav

@@ -36,11 +36,6 @@ constexpr std::array<std::string_view, 12> kAltitudes{"10", "20", "30", "40",  "
 constexpr int kAltitudeEchoStart = 71;
 constexpr int kAltitudeEchoLast = 80;
 
-void printAt(int row, int column, std::string_view text) {
-  doorLocate(row, column);
-  doorPrint(text);
-}
-
 // The aircraft a dialogue's first key names, or nullptr for a number outside
 // 1-9: the dialogue then runs to its end and changes nothing.
 Aircraft* chosenAircraft(std::string_view key) {
@@ -49,9 +44,9 @@ Aircraft* chosenAircraft(std::string_view key) {
 }
 
 void showDirectionPrompt(const std::array<std::string_view, 3>& lines) {
-  printAt(21, 1, std::string(75, ' '));
+  doorPrintAt(21, 1, std::string(75, ' '));
   doorColor(kLightCyan, kBlack);
-  for (int i = 0; i < 3; ++i) printAt(21 + i, 1, lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i) doorPrintAt(21 + i, 1, lines[static_cast<std::size_t>(i)]);
 }
 
 // The Altitude entry: every key but Enter is appended and echoed, a
@@ -68,7 +63,7 @@ std::string altitudeEntry() {
       restBetweenPolls();
     } else if (echoColumn < kAltitudeEchoLast) {
       entered += key;
-      printAt(22, ++echoColumn, key);
+      doorPrintAt(22, ++echoColumn, key);
     }
   }
 }
@@ -87,7 +82,7 @@ std::string upperKey(std::string key) {
 void turnCommand() {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
-  printAt(21, 1, kTurnAsk);
+  doorPrintAt(21, 1, kTurnAsk);
   Aircraft* plane = chosenAircraft(upperKey(runningWait()));
   showDirectionPrompt(kTurnDirections);
   std::string key = upperKey(runningWait());
@@ -100,10 +95,10 @@ void turnCommand() {
 void altitudeCommand() {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
-  printAt(21, 1, kAltitudeAsk);
+  doorPrintAt(21, 1, kAltitudeAsk);
   Aircraft* plane = chosenAircraft(runningWait());
   doorColor(kYellow, kBlack);
-  printAt(22, 1, kAltitudeEntry);
+  doorPrintAt(22, 1, kAltitudeEntry);
   std::string entered = altitudeEntry();
   auto accepted = std::find(kAltitudes.begin(), kAltitudes.end(), entered);
   if (plane && accepted != kAltitudes.end())
@@ -114,7 +109,7 @@ void altitudeCommand() {
 void moveTagCommand() {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
-  printAt(21, 1, kTagAsk);
+  doorPrintAt(21, 1, kTagAsk);
   Aircraft* plane = chosenAircraft(runningWait());
   showDirectionPrompt(kTagDirections);
   int direction = keyNumber(runningWait());

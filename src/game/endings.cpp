@@ -15,11 +15,6 @@ namespace {
 // About three seconds of the PC timer.
 constexpr int kEndingPauseTicks = 54;
 
-void printAt(int row, int column, std::string_view text) {
-  doorLocate(row, column);
-  doorPrint(text);
-}
-
 void pauseForCaller() { doorPause(kEndingPauseTicks); }
 
 std::string gameOverText(Ending ending, const GameState& state) {
@@ -61,9 +56,9 @@ void showEnding(Ending ending, const GameState& state) {
 
 void showPay(int pay) {
   doorColor(kYellow, kBlack);
-  printAt(21, 25, "Your Pay This Game Is ");
+  doorPrintAt(21, 25, "Your Pay This Game Is ");
   doorColor(kLightCyan, kBlack);
-  printAt(21, 49, "$" + doorNumText(static_cast<std::int16_t>(pay)));
+  doorPrintAt(21, 49, "$" + doorNumText(static_cast<std::int16_t>(pay)));
   pauseForCaller();
   doorColor(kYellow, kBlack);
   doorLocate(21, 36);

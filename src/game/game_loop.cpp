@@ -67,15 +67,7 @@ void showPreview(int baseDelay) {
   state.tickDelay = static_cast<std::int16_t>(baseDelay);
 }
 
-std::string commandKey() {
-  for (;;) {
-    doorIdle();
-    std::string key = upperKey(doorPollKey());
-    tickCheck();
-    if (!key.empty()) return key;
-    restBetweenPolls();
-  }
-}
+std::string commandKey() { return upperKey(runningWait()); }
 
 // A or T before the clock runs starts it without taking the tick time, so
 // the first tick usually comes at once.

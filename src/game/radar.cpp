@@ -138,11 +138,6 @@ const FrameTexts& frame() {
   return texts;
 }
 
-void printAt(int row, int column, std::string_view text) {
-  doorLocate(row, column);
-  doorPrint(text);
-}
-
 bool rowInFrame(int row) { return row >= 3 && row <= 18; }
 
 struct TagPlaces {
@@ -166,7 +161,7 @@ TagPlaces tagPlaces(int r, int c, int direction) {
 void printClipped(int row, int start, std::string_view text) {
   if (!rowInFrame(row)) return;
   ClippedText clipped = clipTagText(text, start);
-  if (!clipped.text.empty()) printAt(row, clipped.column, clipped.text);
+  if (!clipped.text.empty()) doorPrintAt(row, clipped.column, clipped.text);
 }
 
 }  // namespace
@@ -197,7 +192,7 @@ void drawTag(const Aircraft& plane) {
   TagPlaces at = tagPlaces(plane.row, plane.column, plane.tagDirection);
   if (at.connectorColumn >= 4 && at.connectorColumn <= 75 && rowInFrame(at.connectorRow)) {
     doorColor(kLightGreen, kBlack);
-    printAt(at.connectorRow, at.connectorColumn, at.connector);
+    doorPrintAt(at.connectorRow, at.connectorColumn, at.connector);
   }
   if (rowInFrame(at.idRow)) doorColor(kGrey, kBlack);
   printClipped(at.idRow, at.idColumn, plane.flightId);
@@ -206,35 +201,35 @@ void drawTag(const Aircraft& plane) {
 }
 
 void clearMessageArea() {
-  for (int row = 21; row <= 23; ++row) printAt(row, 1, blanks(76));
+  for (int row = 21; row <= 23; ++row) doorPrintAt(row, 1, blanks(76));
 }
 
 void drawGameScreen() {
   const FrameTexts& texts = frame();
   doorCls();
-  printAt(1, 1, texts.moveLine);
-  printAt(2, 1, texts.topLine);
+  doorPrintAt(1, 1, texts.moveLine);
+  doorPrintAt(2, 1, texts.topLine);
   for (int row = 3; row <= 19; ++row)
-    printAt(row, 1, texts.surround[static_cast<std::size_t>(row)]);
-  printAt(20, 1, texts.commandLeft);
-  printAt(20, 40, texts.commandRight);
+    doorPrintAt(row, 1, texts.surround[static_cast<std::size_t>(row)]);
+  doorPrintAt(20, 1, texts.commandLeft);
+  doorPrintAt(20, 40, texts.commandRight);
 }
 
 void drawRadar() {
   const FrameTexts& texts = frame();
   const GameState& state = gameState();
   doorColor(kWhite, kGreen);
-  printAt(1, 8, "   ");
+  doorPrintAt(1, 8, "   ");
   doorPrint(doorNumText(state.moves));
   doorColor(kLightCyan, kBlack);
-  printAt(2, 1, texts.topLine);
+  doorPrintAt(2, 1, texts.topLine);
   for (int row = 3; row <= 19; ++row)
-    printAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
+    doorPrintAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
   doorColor(kGrey, kBlack);
   for (const Aircraft& plane : state.aircraft) {
     if (!plane.active) continue;
-    printAt(plane.trailRow1, plane.trailColumn1, "\\");
-    printAt(plane.trailRow2, plane.trailColumn2, "\\");
+    doorPrintAt(plane.trailRow1, plane.trailColumn1, "\\");
+    doorPrintAt(plane.trailRow2, plane.trailColumn2, "\\");
   }
   for (const Aircraft& plane : state.aircraft) {
     if (plane.active) drawTag(plane);
@@ -242,7 +237,7 @@ void drawRadar() {
   doorColor(kYellow, kBlack);
   for (int n = 1; n <= kAircraftSlots; ++n) {
     if (state.plane(n).active)
-      printAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));
+      doorPrintAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/failure.h"
+#include "platform/write_all.h"
 
 namespace tav {
 namespace {
@@ -42,7 +43,7 @@ std::string findSpelling(const std::string& dir, const std::string& component) {
   return best;
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
+void writeAllOrClose(int fd, std::string_view bytes, const std::string& path) {
   try {
     writeAllBytes(fd, bytes, path);
   } catch (...) {
@@ -79,12 +80,9 @@ int openResolved(const std::string& path, int flags) {
 }  // namespace
 
 void writeAllBytes(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throwFileFailure(n < 0 ? errno : ENOSPC, path);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const int noStall = 0;  // a data file is opened blocking: it never stalls
+  const WriteResult result = tav::writeAll(fd, bytes, noStall);
+  if (result.error != 0) throwFileFailure(result.error, path);
 }
 
 std::string resolvePath(std::string_view name) {
@@ -149,7 +147,7 @@ std::string readFile(std::string_view name) { return readFileHead(name, std::str
 void appendFile(std::string_view name, std::string_view bytes) {
   const std::string path = resolvePath(name);
   const int fd = openResolved(path, O_WRONLY | O_APPEND | O_CREAT);
-  writeAll(fd, bytes, path);
+  writeAllOrClose(fd, bytes, path);
   closeChecked(fd, path);
 }
 
@@ -160,7 +158,7 @@ void replaceFile(std::string_view name, std::string_view bytes) {
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   try {
-    writeAll(fd, bytes, path);
+    writeAllOrClose(fd, bytes, path);
     if (::fsync(fd) != 0) throwFileFailure(errno, path);
     closeChecked(fd, path);
   } catch (...) {

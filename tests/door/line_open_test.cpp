@@ -192,13 +192,15 @@ TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
               DoorPlatform platform = makeRealPlatform(context);
               testing::writeBytes(sockets.client, "k");
               auto start = Clock::now();
-              platform.waitForInput(std::chrono::seconds(30));
+              waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
+                                 *platform.clock);
               if (Clock::now() - start > std::chrono::seconds(10)) return 1;
               if (platform.line->readByte() != 'k') return 2;
               ::shutdown(sockets.client, SHUT_RDWR);
               if (!platform.line->carrierLost()) return 3;
               start = Clock::now();
-              platform.waitForInput(std::chrono::milliseconds(200));
+              waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::milliseconds(200),
+                                 *platform.clock);
               return Clock::now() - start >= std::chrono::milliseconds(150) ? 0 : 4;
             }),
             0);

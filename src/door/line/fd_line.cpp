@@ -10,21 +10,9 @@
 #include <cerrno>
 
 #include "door/line/line_signals.h"
+#include "platform/write_all.h"
 
 namespace tav {
-
-namespace {
-
-// True when `fd` can take bytes again within the stall bound.
-bool waitWritable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  while ((r = ::poll(&p, 1, FdLine::kWriteStallMs)) < 0 && errno == EINTR) {
-  }
-  return r > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
-}
-
-}  // namespace
 
 FdLine::FdLine(int inFd, int outFd) : in_(inFd), out_(outFd) {}
 
@@ -109,16 +97,14 @@ void FdLine::send(std::string_view bytes) {
 }
 
 void FdLine::flush() {
-  std::size_t done = 0;
-  // A SIGHUP ends a write blocked on a caller who is gone (EINTR).
-  while (done < queue_.size() && !lost_ && !released_ && !hangUpSignalled()) {
-    const ssize_t n = writeSome(queue_.data() + done, queue_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-    } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(out_))) {
-      markLost();  // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long
-    }
+  if (!queue_.empty() && !lost_ && !released_) {
+    // A SIGHUP ends a write blocked on a caller who is gone (EINTR).
+    const WriteResult result = writeAll(
+        out_, queue_, kWriteStallMs,
+        [this](const char* bytes, std::size_t size) { return writeSome(bytes, size); },
+        [] { return hangUpSignalled(); });
+    // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long.
+    if (result.error != 0 && result.error != EINTR) markLost();
   }
   queue_.clear();
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "door/screen/emulator.h"
+#include "platform/write_all.h"
 
 namespace tav {
 
@@ -210,19 +211,12 @@ void TerminalSysop::restore() {
 }
 
 bool TerminalSysop::writeAll(std::string_view bytes) {
-  while (!bytes.empty() && !dead_) {
-    const ssize_t n = ::write(out_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{out_, POLLOUT, 0};
-      if (::poll(&p, 1, kStallMs) <= 0) return false;
-    } else {
-      dead_ = true;  // the terminal is gone; the door goes on without it
-    }
-  }
-  return bytes.empty();
+  if (dead_) return bytes.empty();
+  const WriteResult result = tav::writeAll(out_, bytes, kStallMs);
+  // A stalled terminal loses this screen only; a failed one is gone, and the
+  // door goes on without it.
+  if (result.error != 0 && result.error != ETIMEDOUT) dead_ = true;
+  return result.error == 0;
 }
 
 void TerminalSysop::fill() {
