@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "door/door_state.h"
-#include "door/helpers.h"
+#include "platform/file_lookup.h"
 #include "platform/files.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "door/door_state.h"
-#include "door/helpers.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

@@ -3,9 +3,9 @@
 // and starts the call clock.
 
 #include <algorithm>
-#include <cctype>
 
 #include "door/door_state.h"
+#include "text/number_text.h"
 
 namespace tav {
 
@@ -14,14 +14,10 @@ using detail::state;
 namespace detail {
 
 int numericValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-    value = std::min(value * 10 + (text[i] - '0'), 1000000000L);
-  return static_cast<int>(negative ? -value : value);
+  // Held well inside an int, so minutes times ticks cannot overflow it.
+  const ScannedNumber n =
+      scanNumber(text, {.blanks = LeadingBlanks::kSpaces, .sign = true, .limit = 1'000'000'000});
+  return static_cast<int>(n.value());
 }
 
 }  // namespace detail

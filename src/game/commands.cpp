@@ -8,6 +8,7 @@
 #include "game/game_loop.h"
 #include "game/game_setup.h"
 #include "game/radar.h"
+#include "text/number_text.h"
 #include "text/pc_colours.h"
 
 namespace tav {
@@ -102,7 +103,7 @@ void altitudeCommand() {
   std::string entered = altitudeEntry();
   auto accepted = std::find(kAltitudes.begin(), kAltitudes.end(), entered);
   if (plane && accepted != kAltitudes.end())
-    plane->assignedAltitude = static_cast<std::int16_t>(std::stoi(entered));
+    plane->assignedAltitude = static_cast<std::int16_t>(scanNumber(entered).magnitude);
   clearMessageArea();
 }
 

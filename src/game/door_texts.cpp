@@ -1,7 +1,7 @@
 #include "game/door_texts.h"
 
-#include "door/helpers.h"
 #include "tav_version.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/door.h"
-#include "door/helpers.h"
 #include "game/radar.h"
 #include "text/pc_colours.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

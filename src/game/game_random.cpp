@@ -1,18 +1,18 @@
 #include "game/game_random.h"
 
-#include <charconv>
 #include <cstdlib>
+#include <limits>
+
+#include "text/number_text.h"
 
 namespace tav {
 
 double GameRandom::next() { return static_cast<double>(engine_()) / 4294967296.0; }
 
 std::optional<std::uint32_t> parseSeed(std::string_view text) {
-  std::uint32_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
-  return value;
+  const auto value = wholeNumber(text, std::numeric_limits<std::uint32_t>::max());
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::uint32_t gameSeed(const LocalTime& now) {

@@ -4,11 +4,11 @@
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
-#include "door/helpers.h"
 #include "game/door_texts.h"
 #include "game/play_game.h"
 #include "game/shell.h"
 #include "platform/failure.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {

@@ -1,8 +1,8 @@
 #include "game/league_features.h"
 
 #include "door/door.h"
-#include "door/helpers.h"
-#include "game/player_records.h"
+#include "gamedata/game_files.h"
+#include "platform/file_lookup.h"
 
 namespace tav {
 namespace {

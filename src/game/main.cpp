@@ -8,10 +8,10 @@
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
-#include "door/helpers.h"
 #include "door/real_platform.h"
 #include "game/command_line.h"
 #include "game/game_startup.h"
+#include "platform/file_lookup.h"
 
 int main(int argc, char** argv) {
   tav::doorSetProgramPath(argv[0]);

@@ -2,37 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/failure.h"
+#include "gamedata/game_files.h"
 #include "platform/files.h"
-#include "records/record_reader.h"
-#include "records/record_writer.h"
+#include "text/stored_text.h"
 
 namespace tav {
 namespace {
-
-constexpr std::size_t kSpecialRecords = 2;  // "Last Month", "All Time"
-
-PlayerRecord readRecord(RecordReader& reader) {
-  PlayerRecord record;
-  record.name = reader.readText();
-  record.monthPay = reader.readInteger();
-  record.turnsToday = reader.readInteger();
-  record.monthTurns = reader.readInteger();
-  record.lastDate = reader.readText();
-  return record;
-}
-
-PlayerRecord specialRecord(std::string_view label, int pay, std::string_view name) {
-  return {std::string(label), 0, static_cast<std::int16_t>(pay), 0, std::string(name)};
-}
-
-void writeScoreFile(const std::vector<PlayerRecord>& records) {
-  replaceFile(kScoreFileName, formatScoreFile(records));
-}
-
-void writeDateFile(std::string_view today) {
-  replaceFile(kDateFileName, RecordWriter().text(today).endRecord().bytes());
-}
 
 // The special records are known by their place, so a player who happens to be
 // called "Last Month" never takes over line 1.
@@ -46,110 +21,39 @@ std::vector<PlayerRecord>::iterator findPlayer(std::vector<PlayerRecord>& record
 // and the make-up item both start from it.
 const PlayerRecord* recordOfToday(std::vector<PlayerRecord>& records, std::string_view name,
                                   std::string_view today) {
-  auto it = findPlayer(records, storableName(name));
+  auto it = findPlayer(records, storableText(name));
   if (it == records.end() || it->lastDate != today) return nullptr;
   return &*it;
 }
 
+// The game's files are those of its current directory.
+const GameFiles& here() {
+  static const GameFiles files;
+  return files;
+}
+
 std::vector<PlayerRecord> scoreRecordsOrNone() {
-  if (!fileExists(kScoreFileName)) return {};
-  return readScoreFile();
+  if (!fileExists(here().scoreFile())) return {};
+  return readScoreFile(here());
 }
 
 std::int16_t saturatedPay(int monthPay, int pay) {
   return static_cast<std::int16_t>(std::min(32767, monthPay + std::max(0, pay)));
 }
 
-void writeLastHigh(const PlayerRecord& lastMonth) {
-  replaceFile(kLastHighFileName, formatScoreFile({lastMonth}));
-}
-
 }  // namespace
-
-std::vector<PlayerRecord> parseScoreFile(std::string content) {
-  RecordReader reader(std::move(content));
-  std::vector<PlayerRecord> records;
-  while (!reader.atEnd()) records.push_back(readRecord(reader));
-  if (records.size() < kSpecialRecords) {
-    throw Failure(kInputPastEnd, std::string(kScoreFileName) + " lacks its two first records");
-  }
-  return records;
-}
-
-std::string formatScoreFile(const std::vector<PlayerRecord>& records) {
-  RecordWriter writer;
-  for (const PlayerRecord& r : records) {
-    writer.text(r.name).integer(r.monthPay).integer(r.turnsToday).integer(r.monthTurns);
-    writer.text(r.lastDate).endRecord();
-  }
-  return writer.bytes();
-}
-
-std::vector<PlayerRecord> newScoreRecords() {
-  return {specialRecord("Last Month", 0, kNobodyYet), specialRecord("All Time", 0, kNobodyYet)};
-}
-
-std::vector<PlayerRecord> readScoreFile() { return parseScoreFile(readFile(kScoreFileName)); }
-
-std::string storableName(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == '"') c = '\'';
-    if (c != '\r' && c != '\n') out += c;
-  }
-  return out;
-}
-
-int dayOfMonth(std::string_view date) {
-  return date.size() >= 5 ? parseInteger16(date.substr(3, 2)) : 0;
-}
-
-std::vector<PlayerRecord> rollOverRecords(const std::vector<PlayerRecord>& records) {
-  int allTimePay = records[1].turnsToday;
-  std::string allTimeName = records[1].lastDate;
-  if (allTimePay < records[0].turnsToday) {
-    allTimePay = records[0].turnsToday;
-    allTimeName = records[0].lastDate;
-  }
-  int winnerPay = 0;
-  std::string winnerName;
-  for (const PlayerRecord& r : records) {
-    if (winnerPay < r.monthPay) winnerPay = r.monthPay, winnerName = r.name;
-    if (allTimePay < r.monthPay) allTimePay = r.monthPay, allTimeName = r.name;
-  }
-  return {specialRecord("Last Month", winnerPay, winnerName),
-          specialRecord("All Time", allTimePay, allTimeName)};
-}
-
-MonthStart checkMonth(std::string_view today) {
-  FileLock lock(kSharedLockFileName);
-  if (!fileExists(kDateFileName)) {
-    appendFile(kDateFileName,
-               RecordWriter().text(today).endRecord().text(today).endRecord().bytes());
-    return MonthStart::kFirstRun;
-  }
-  const std::string lastRun = RecordReader::fromFile(kDateFileName).readText();
-  const bool sameMonth = lastRun.substr(0, 2) == today.substr(0, 2);
-  if (!sameMonth && fileExists(kScoreFileName)) {
-    const std::vector<PlayerRecord> fresh = rollOverRecords(readScoreFile());
-    if (fileExists(kLeagueConfigFileName)) writeLastHigh(fresh[0]);
-    writeScoreFile(fresh);
-  }
-  writeDateFile(today);
-  return sameMonth ? MonthStart::kSameMonth : MonthStart::kNewMonth;
-}
 
 CallerFigures lookUpCaller(std::string_view playerName, std::string_view today) {
   std::vector<PlayerRecord> records;
   {
-    FileLock lock(kSharedLockFileName);
-    if (!fileExists(kScoreFileName)) {
-      writeScoreFile(newScoreRecords());
+    SharedLock lock(here());
+    if (!fileExists(here().scoreFile())) {
+      writeScoreFile(here(), newScoreRecords());
       return {};
     }
-    records = readScoreFile();
+    records = readScoreFile(here());
   }
-  auto it = findPlayer(records, storableName(playerName));
+  auto it = findPlayer(records, storableText(playerName));
   if (it == records.end()) return {};
   return {it->lastDate == today ? it->turnsToday : 0, it->monthTurns};
 }
@@ -178,13 +82,13 @@ MakeUpOffer makeUpOffer(std::string_view playerName, std::string_view today, int
 }
 
 RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today) {
-  const std::string name = storableName(playerName);
+  const std::string name = storableText(playerName);
   std::vector<PlayerRecord> records = scoreRecordsOrNone();
   if (records.empty()) records = newScoreRecords();
   auto it = findPlayer(records, name);
   if (it == records.end()) {
     records.push_back({name, saturatedPay(0, pay), 1, 1, std::string(today)});
-    writeScoreFile(records);
+    writeScoreFile(here(), records);
     return {false, records.back().monthPay};
   }
   PlayerRecord updated = *it;
@@ -195,12 +99,12 @@ RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::s
   for (auto r = it; r != records.end(); ++r) {
     if (r->name == name) *r = updated;
   }
-  writeScoreFile(records);
+  writeScoreFile(here(), records);
   return {true, updated.monthPay};
 }
 
 RecordedGame recordGameResult(std::string_view playerName, int pay, std::string_view today) {
-  FileLock lock(kSharedLockFileName);
+  SharedLock lock(here());
   return recordGameResultLocked(playerName, pay, today);
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "door/door.h"
-#include "door/helpers.h"
 #include "text/pc_colours.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

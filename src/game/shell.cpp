@@ -5,13 +5,15 @@
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
-#include "door/helpers.h"
 #include "game/door_texts.h"
-#include "game/game_config.h"
 #include "game/league_features.h"
 #include "game/top_ten.h"
+#include "gamedata/game_config.h"
+#include "platform/file_lookup.h"
 #include "platform/files.h"
 #include "text/pc_colours.h"
+#include "text/stored_text.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {
@@ -56,11 +58,11 @@ void settlePlayerName() {
     int length = kNameLength;
     doorInputLine("Local Play Detected. Enter Your Full Name ", typed, kYellow, kRed, length);
     doorContext.callerName = doorProperCase(typed);
-    shell.playerName = storableName(doorContext.callerName);
+    shell.playerName = storableText(doorContext.callerName);
     doorTexts().statusCaller = shell.playerName + " of Here";
     return;
   }
-  shell.playerName = storableName(trimmedRight(doorContext.callerName));
+  shell.playerName = storableText(trimmedRight(doorContext.callerName));
   doorTexts().statusCaller = shell.playerName + " of " + doorContext.callerLocation;
 }
 
@@ -82,7 +84,7 @@ void startGame() { playGame(shellHooks()); }
 
 void showTitleScreen() {
   const ShellState& shell = shellState();
-  const GameConfig& config = gameConfig();
+  const GameConfig& config = shellState().config;
   doorCls();
   const auto& art = titleArt();
   for (std::size_t row = 0; row < art.size(); ++row) {
@@ -112,7 +114,7 @@ namespace {
 int runMenu() {
   const std::vector<std::string> items = {"P)lay Tavrel", "M)ake up Missed Turns",
                                           "I)nstructions On Play", "T)op Ten Scores",
-                                          "Q)uit to " + gameConfig().bbsName};
+                                          "Q)uit to " + shellState().config.bbsName};
   return doorMenu(" Control Room ", items, kLightCyan, kYellow, kBlue, 10, 2, 0);
 }
 
@@ -124,7 +126,7 @@ void twoLineScreen(std::string_view text, int keyRow, int keyColour, std::string
 }
 
 void makeUpTurns() {
-  const GameConfig& config = gameConfig();
+  const GameConfig& config = shellState().config;
   const MakeUpOffer offer = makeUpOffer(shellState().playerName, today(), config.turnsPerDay);
   if (offer.kind == MakeUpOffer::kPlayTodayFirst) {
     twoLineScreen("You must play today's turns before playing make up days.", 22, kLightCyan,
@@ -153,8 +155,8 @@ void showInstructions() {
 }
 
 void updateTopTen() {
-  FileLock lock(kSharedLockFileName);
-  writeTopTenBulletins(gameConfig(), shellState().monthCode);
+  SharedLock lock(GameFiles{});
+  writeTopTenBulletins(shellState().config, shellState().monthCode);
 }
 
 void wipePayLines() {
@@ -176,7 +178,7 @@ void showAnsiBulletin(const std::string& name) {
 
 void topTenDisplay(bool quitting) {
   updateTopTen();
-  const std::string& bulletin = gameConfig().ansiBulletin;
+  const std::string& bulletin = shellState().config.ansiBulletin;
   if (!FEXIST(bulletin)) {
     doorCls();
     if (quitting) doorReturnToBbs();
@@ -233,10 +235,10 @@ void shellStartUp() {
   doorPrintCentred(20, "Stand by, Loading Tavrel");
   settlePlayerName();
   doorTexts().statusBanner = shellStatusBanner();
-  gameConfig() = readGameConfig();
+  shellState().config = readGameConfig();
   const std::string date = today();
   shellState().monthCode = date.substr(0, 2);
-  showMonthStart(checkMonth(date));
+  showMonthStart(checkMonth(GameFiles{}, date));
 }
 
 [[noreturn]] void controlRoom() {
@@ -268,7 +270,7 @@ void shellStartUp() {
 }
 
 bool dailyLimit() {
-  const GameConfig& config = gameConfig();
+  const GameConfig& config = shellState().config;
   if (turnAllowed(shellState().playerName, today(), config.turnsPerDay)) return true;
   doorCls();
   centredAt(12, kYellow, "Sorry, you've already taken all of your turns today.");
@@ -283,9 +285,9 @@ void recordAGame(int pay) {
   {
     // The record and the bulletins it changes are written under one lock, so
     // a node's bulletins never go back to an older score file.
-    FileLock lock(kSharedLockFileName);
+    SharedLock lock(GameFiles{});
     recorded = recordGameResultLocked(shellState().playerName, pay, today());
-    writeTopTenBulletins(gameConfig(), shellState().monthCode);
+    writeTopTenBulletins(shellState().config, shellState().monthCode);
   }
   if (recorded.updatedExisting) {
     doorLocate(21, 26);
@@ -303,7 +305,7 @@ ShellHooks shellHooks() {
   ShellHooks hooks;
   hooks.dailyLimit = dailyLimit;
   hooks.recordGame = recordAGame;
-  hooks.baseDelay = gameConfig().baseDelay;
+  hooks.baseDelay = shellState().config.baseDelay;
   return hooks;
 }
 

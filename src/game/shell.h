@@ -8,6 +8,7 @@
 
 #include "game/play_game.h"
 #include "game/player_records.h"
+#include "gamedata/game_config.h"
 
 namespace tav {
 
@@ -17,6 +18,7 @@ struct ShellState {
   std::string monthCode;   // "01".."12", taken at start-up
   CallerFigures figures;   // refreshed at every back-to-title
   std::string lastKey;     // the key of the last press-any-key or question
+  GameConfig config;       // tavrel.cfg, read at start-up
 };
 
 /// The shell's state (one instance).

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/game_config.h"
 #include "game/player_records.h"
+#include "gamedata/game_config.h"
 
 namespace tav {
 

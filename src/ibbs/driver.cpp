@@ -1,6 +1,6 @@
 #include "ibbs/driver.h"
 
-#include "door/helpers.h"
+#include "gamedata/game_config.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
 #include "ibbs/exchange_records.h"
@@ -8,8 +8,8 @@
 #include "ibbs/run_context.h"
 #include "ibbs/setup_commands.h"
 #include "platform/files.h"
-#include "records/record_reader.h"
 #include "tav_version.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 
@@ -62,14 +62,15 @@ bool readConfiguration(RunContext& run) {
   }
   run.config = readInterBbsConfig(run.ibbsConfigFile);
   run.locationCode = LocationCode::kReadGameConfig;
-  if (!fileExists(run.gameConfigFile)) {
+  const std::string gameConfigFile = run.gameFiles.gameConfigFile();
+  if (!fileExists(gameConfigFile)) {
     sayMissing(run, "No Game Configuration File Found. ");
     return false;
   }
-  RecordReader game = RecordReader::fromFile(run.gameConfigFile);
-  run.bbsName = game.readText();
-  for (int item = 2; item <= 6; ++item) game.readText();
-  run.turnsPerDay = game.readText();
+  // Only the items the league uses, as written: the game checks the others.
+  const GameConfigItems game = parseGameConfigItems(readFile(gameConfigFile));
+  run.bbsName = game.bbsName;
+  run.turnsPerDay = game.turnsPerDay;
   run.boardCode = boardCodeOf(run.config.gameId);
   run.ownAddress = parseNetworkAddress(run.config.ownAddress);
   run.hubAddress = parseNetworkAddress(run.config.hubAddress);
@@ -119,7 +120,7 @@ bool isExchange(const std::string& word) {
 // Under the shared lock, so a run started by hand while the event runs takes
 // the next sequence number and sees the day it stored.
 bool claimRun(RunContext& run, const std::string& word) {
-  FileLock lock(run.path(kSharedLockFileName));
+  SharedLock lock(run.gameFiles);
   advanceRunSequence(run);
   buildRunFileNames(run);
   deletePreviousCoordinatorFile(run);

@@ -10,6 +10,7 @@
 #include "ibbs/run_context.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "text/number_text.h"
 
 namespace tav {
 
@@ -33,12 +34,7 @@ int numberIn(std::string_view name, std::string_view prefix, std::string_view su
   const std::string_view digits =
       name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   if (digits.size() > 2 || digits.front() == '0') return 0;
-  int n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+  return static_cast<int>(wholeNumber(digits).value_or(0));
 }
 
 }  // namespace

@@ -45,24 +45,9 @@ void sendFile(RunContext& run, std::string_view messageName, const NetworkAddres
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile);
 
-/// A record of the game's score file: in the two header records the third
-/// field is a pay and the fifth a name; in a player record the first field is
-/// the name and the second the month pay.
-struct GameScoreRecord {
-  std::string first;
-  std::int16_t second = 0;
-  std::int16_t third = 0;
-  std::string fifth;
-};
-/// Every record of the game's score file (five fields each); failures as the
-/// record readers.
-std::vector<GameScoreRecord> readGameScores(std::string_view path);
-
-/// The roll-over check and the roll-over of the game's score file, under the
-/// lock the game takes for the same files.
+/// The month check of the game's files: the roll-over when the game has not
+/// made it yet in the new month, under the lock the game takes for them.
 void rollOverIfNewMonth(RunContext& run);
-/// The roll-over itself (the caller holds the lock).
-void rollOver(RunContext& run);
 
 /// The own players' scores into the outbound score file.
 void writeOwnScores(RunContext& run);

@@ -1,11 +1,11 @@
 #include "ibbs/ibbs_config.h"
 
-#include "door/helpers.h"
 #include "ibbs/run_context.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "door/helpers.h"
 #include "ibbs/command_line.h"
 #include "ibbs/console.h"
 #include "ibbs/driver.h"
 #include "ibbs/error_reporter.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "platform/file_lookup.h"
 
 int main(int argc, char** argv) {
   tav::doorSetProgramPath(argv[0]);

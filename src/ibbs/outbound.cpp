@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "gamedata/score_file.h"
 #include "ibbs/console.h"
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
@@ -12,12 +13,12 @@ namespace tav {
 
 namespace {
 
-std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecord>& records) {
+std::string ownScoreText(const RunContext& run, const std::vector<PlayerRecord>& records) {
   std::string text;
-  for (std::size_t i = 2; i < records.size(); ++i) {
-    if (records[i].second <= 0) continue;
+  for (std::size_t i = kSpecialRecords; i < records.size(); ++i) {
+    if (records[i].monthPay <= 0) continue;
     text +=
-        scoreRecordText({records[i].first, records[i].second, run.bbsName, run.config.location});
+        scoreRecordText({records[i].name, records[i].monthPay, run.bbsName, run.config.location});
   }
   return text;
 }
@@ -25,9 +26,11 @@ std::string ownScoreText(const RunContext& run, const std::vector<GameScoreRecor
 // Last month's winner from lasthigh.net as this board's candidate.
 ScoreRecord lastMonthCandidate(RunContext& run) {
   run.locationCode = LocationCode::kReadLastHigh;
-  const std::vector<GameScoreRecord> records = readGameScores(run.lastHighFile);
-  if (records.empty()) return {"", 0, run.bbsName, run.config.location};
-  return {records.front().fifth, records.front().third, run.bbsName, run.config.location};
+  // The record is a "Last Month" record: the pay in its third field, the name
+  // in its fifth.
+  const std::optional<PlayerRecord> lastMonth = readLastHigh(run.gameFiles);
+  if (!lastMonth) return {"", 0, run.bbsName, run.config.location};
+  return {lastMonth->lastDate, lastMonth->turnsToday, run.bbsName, run.config.location};
 }
 
 std::string candidateText(const std::vector<ScoreRecord>& records) {
@@ -43,9 +46,9 @@ void writeOwnScores(RunContext& run) {
   // runs ago, with a mailer that keeps sent files) would send every player
   // twice and put its first line among the records.
   deleteFileIfExists(run.outboundScoreFile);
-  if (!fileExists(run.scoreFile)) return;
+  if (!fileExists(run.gameFiles.scoreFile())) return;
   run.locationCode = LocationCode::kReadOwnScores;
-  const std::vector<GameScoreRecord> records = readGameScores(run.scoreFile);
+  const std::vector<PlayerRecord> records = readScoreFile(run.gameFiles);
   run.locationCode = LocationCode::kWriteOwnScores;
   const std::string text = ownScoreText(run, records);
   if (!text.empty()) replaceFile(run.outboundScoreFile, turnsLineText(run.turnsPerDay) + text);
@@ -53,8 +56,8 @@ void writeOwnScores(RunContext& run) {
 
 void startNewMonth(RunContext& run) {
   // lasthigh.net is written by the game's roll-over as well.
-  FileLock lock(run.path(kSharedLockFileName));
-  if (!fileExists(run.lastHighFile)) return;
+  SharedLock lock(run.gameFiles);
+  if (!fileExists(run.gameFiles.lastHighFile())) return;
   std::optional<ScoreRecord> candidate;
   if (run.dayOfMonth() < 3) candidate = lastMonthCandidate(run);
   if (isHub(run)) {
@@ -68,7 +71,7 @@ void startNewMonth(RunContext& run) {
     run.locationCode = LocationCode::kWriteCandidate;
     replaceFile(run.candidateFile, scoreRecordText(*candidate));
   }
-  deleteFileIfExists(run.lastHighFile);
+  deleteFileIfExists(run.gameFiles.lastHighFile());
 }
 
 void mergeDownlinkCandidates(RunContext& run) {

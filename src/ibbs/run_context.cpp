@@ -1,14 +1,17 @@
 #include "ibbs/run_context.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/clock.h"
+#include "text/number_text.h"
 
 namespace tav {
 
 RunContext::RunContext(Clock& runClock, Console& runConsole, std::string directory)
     : clock(runClock), console(runConsole), programDir(std::move(directory)) {
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
+  gameFiles = GameFiles(programDir);
   // The date has the form mm-dd-yyyy.
   const std::string date = clock.dateText();
   const auto first = date.find('-');
@@ -17,7 +20,6 @@ RunContext::RunContext(Clock& runClock, Console& runConsole, std::string directo
   dayText = date.substr(first + 1, second - first - 1);
   yearText = date.size() >= 4 ? date.substr(date.size() - 4) : date;
 
-  gameConfigFile = path("TAVREL.cfg");
   ibbsConfigFile = path("ibbs.cfg");
   hubConfigFile = path("ibbshub.cfg");
   runFile = path("lstibbs.dat");
@@ -31,21 +33,15 @@ std::string RunContext::path(std::string_view name) const {
 }
 
 int RunContext::dayOfMonth() const {
-  int day = 0;
-  for (char c : dayText) {
-    if (c < '0' || c > '9') break;
-    day = day * 10 + (c - '0');
-  }
-  return day;
+  // The leading digits of the day text.
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(scanNumber(dayText, {.limit = kLargest}).magnitude);
 }
 
 void buildRunFileNames(RunContext& run) {
-  run.scoreFile = run.path("TAVREL.sco");
   run.outboundScoreFile =
       run.path("TAVREL" + std::to_string(run.runSequence) + "." + run.boardCode);
-  run.lastHighFile = run.path("lasthigh.net");
   run.candidateFile = run.path("sibbshof." + run.boardCode);
-  run.lastRunFile = run.path("TAVREL.lst");
   run.hofBulletin = run.path("IBBSHOF.ANS");
   run.scoreBulletin = run.path("RAVAVAZ.ANS");
 }

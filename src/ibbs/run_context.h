@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "gamedata/game_files.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/location_code.h"
 #include "ibbs/network_address.h"
@@ -40,8 +41,9 @@ struct RunContext {
   std::string downlinkCode;  // the downlink record read last; empty until then
   std::string accessedFile;  // the league score list while it is copied
 
+  GameFiles gameFiles;  // the game's files, on programDir
+
   // Names built at start (full paths on programDir).
-  std::string gameConfigFile;  // TAVREL.cfg
   std::string ibbsConfigFile;  // ibbs.cfg
   std::string hubConfigFile;   // ibbshub.cfg
   std::string runFile;         // lstibbs.dat
@@ -49,11 +51,8 @@ struct RunContext {
 
   // Names built once the board code and run sequence are known
   // (buildRunFileNames).
-  std::string scoreFile;          // TAVREL.sco
   std::string outboundScoreFile;  // TAVREL<seq>.<code>
-  std::string lastHighFile;       // lasthigh.net
   std::string candidateFile;      // sibbshof.<code>
-  std::string lastRunFile;        // TAVREL.lst
   std::string hofBulletin;        // IBBSHOF.ANS
   std::string scoreBulletin;      // RAVAVAZ.ANS
 

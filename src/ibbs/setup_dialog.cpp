@@ -1,6 +1,5 @@
 #include <string>
 
-#include "door/helpers.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
 #include "ibbs/dialog_input.h"
@@ -10,6 +9,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "tav_version.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 

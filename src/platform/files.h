@@ -22,11 +22,6 @@ bool fileExists(std::string_view name);
 /// True when `name` resolves to a directory.
 bool directoryExists(std::string_view name);
 
-/// The lock file that the game and the utility both take around every
-/// read-modify-write of the score file and its companions; it lies in the
-/// directory of the score file.
-inline constexpr char kSharedLockFileName[] = "tavrel.lck";
-
 /// The whole content of a file. Missing: 53; missing directory: 76.
 std::string readFile(std::string_view name);
 /// At most the first `limit` bytes of a file, for files written by others

@@ -4,6 +4,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "text/number_text.h"
 
 namespace tav {
 namespace {
@@ -79,14 +80,14 @@ std::string RecordReader::readLine() {
 }
 
 std::int16_t parseInteger16(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  bool digits = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true)
-    value = value * 10 + (text[i] - '0');
+  // Far beyond 16 bits, yet exact in a double.
+  constexpr std::uint64_t kLargest = 1'000'000'000'000'000;
+  const ScannedNumber whole =
+      scanNumber(text, {.blanks = LeadingBlanks::kSpacesAndTabs, .sign = true, .limit = kLargest});
+  if (whole.overLimit) throw Failure(kOverflow, std::string(text));
+  double value = static_cast<double>(whole.magnitude);
+  bool digits = whole.digits > 0;
+  std::size_t i = whole.end;
   if (i < text.size() && text[i] == '.') {
     double scale = 0.1;
     for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true, scale /= 10)
@@ -94,7 +95,7 @@ std::int16_t parseInteger16(std::string_view text) {
   }
   if (!digits) return 0;
   // Rounding as the old integer conversion did: to the nearest, halves to even.
-  const double rounded = std::nearbyint(negative ? -value : value);
+  const double rounded = std::nearbyint(whole.negative ? -value : value);
   if (rounded < -32768.0 || rounded > 32767.0) throw Failure(kOverflow, std::string(text));
   return static_cast<std::int16_t>(rounded);
 }

@@ -1,21 +1,8 @@
 #include "records/record_writer.h"
 
+#include "text/stored_text.h"
+
 namespace tav {
-namespace {
-
-// A stored string has no escape: a quote would end it early and a line end
-// would split the record, so neither may reach the file.
-std::string storable(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    if (c == '\r' || c == '\n') continue;
-    out += c == '"' ? '\'' : c;
-  }
-  return out;
-}
-
-}  // namespace
 
 void RecordWriter::separate() {
   if (fieldInRecord_) bytes_ += ',';
@@ -25,7 +12,7 @@ void RecordWriter::separate() {
 RecordWriter& RecordWriter::text(std::string_view value) {
   separate();
   bytes_ += '"';
-  bytes_ += storable(value);
+  bytes_ += storableText(value);
   bytes_ += '"';
   return *this;
 }

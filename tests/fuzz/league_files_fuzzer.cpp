@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/game_config.h"
-#include "game/player_records.h"
+#include "gamedata/game_config.h"
+#include "gamedata/score_file.h"
 #include "ibbs/driver.h"
 #include "ibbs/ibbs_config.h"
 #include "platform/failure.h"
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readOrFail([&] { tav::readDownlinks(path); });
   readOrFail([&] { tav::readRunRecord(path); });
   readOrFail([&] { tav::parseGameConfig(bytes); });
-  readOrFail([&] { tav::parseScoreFile(bytes); });
+  readOrFail([&] { tav::parseGameScores(bytes); });
   return 0;
 }

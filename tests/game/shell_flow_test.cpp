@@ -9,10 +9,10 @@
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
-#include "game/game_config.h"
 #include "game/game_startup.h"
 #include "game/league_features.h"
 #include "game/shell.h"
+#include "gamedata/game_config.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
 #include "tav_version.h"
@@ -41,7 +41,7 @@ class ShellFlow : public ShellTempDir {
   // A caller who has already started up: configuration read, name settled.
   DoorHarness& startedCaller(const std::string& name = "Test Pilot") {
     DoorHarness& h = start();
-    gameConfig() = readGameConfig();
+    shellState().config = readGameConfig();
     shellState().playerName = name;
     shellState().monthCode = "12";
     return h;
@@ -212,7 +212,7 @@ TEST_F(ShellFlow, TheTopTenIsShownFromTheBaseNameOrTheWholeName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     DoorHarness& h = startedCaller();
-    gameConfig().ansiBulletin = c.configured;
+    shellState().config.ansiBulletin = c.configured;
     if (std::string(c.shownFrom) != c.configured) put(c.shownFrom, "<from the .ANS file>\r\n");
     h.line().typeAt(1, "t");
     h.line().typeAt(2, " ");

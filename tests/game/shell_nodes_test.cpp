@@ -75,8 +75,9 @@ TEST_F(ShellNodes, TheMonthRollsOverOnce) {
   put("tavrel.sco",
       formatScoreFile(
           {newScoreRecords()[0], newScoreRecords()[1], {"Ann Lee", 800, 1, 9, "11-30-2026"}}));
-  const auto codes =
-      runNodes(8, [](int) { return checkMonth("12-01-2026") == MonthStart::kNewMonth ? 1 : 0; });
+  const auto codes = runNodes(8, [](int) {
+    return checkMonth(GameFiles{}, "12-01-2026") == MonthStart::kNewMonth ? 1 : 0;
+  });
   EXPECT_EQ(std::accumulate(codes.begin(), codes.end(), 0), 1);
   // A second roll-over would have made the winner "" with pay 0.
   EXPECT_EQ(readScoreFile()[0], (PlayerRecord{"Last Month", 0, 800, 0, "Ann Lee"}));

@@ -121,7 +121,7 @@ TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
 }
 
 TEST_F(FilesTest, LockIsExclusiveAndCreatesItsFile) {
-  const std::string name = dir_ + kSharedLockFileName;
+  const std::string name = dir_ + "tavrel.lck";
   {
     FileLock lock(name);
     EXPECT_TRUE(fileExists(name));

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "door/dropfile/context.h"
-#include "door/helpers.h"
 #include "platform/failure.h"
+#include "platform/file_lookup.h"
 #include "platform/files.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 
@@ -65,7 +66,6 @@ class DropLines {
  private:
   std::vector<std::string> lines_;
 };
-
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");

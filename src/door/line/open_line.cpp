@@ -8,13 +8,17 @@
 #include "door/line/line.h"
 #include "door/line/line_signals.h"
 #include "door/line/transports.h"
+#include "text/number_text.h"
 
 namespace tav {
 
 namespace {
 
-// Read as the runtime reads the port text: leading blanks, then digits.
-bool isLocalPort(const std::string& port) { return std::strtol(port.c_str(), nullptr, 10) == 0; }
+// Read as the C library reads a number: white space, a sign, then digits; no
+// digits or only zeros name no port.
+bool isLocalPort(const std::string& port) {
+  return scanNumber(port, {.blanks = LeadingBlanks::kWhiteSpace, .sign = true}).magnitude == 0;
+}
 
 }  // namespace
 

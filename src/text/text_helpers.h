@@ -1,5 +1,5 @@
 #pragma once
-// The small text and file helpers shared by the door and the league utility.
+// The small text helpers shared by the door, the game and the league utility.
 
 #include <cstdint>
 #include <string>
@@ -7,10 +7,6 @@
 #include <vector>
 
 namespace tav {
-
-/// True when `name` is an existing regular file (matched case-insensitively,
-/// `\` read as `/`); false on any failure, never throws.
-bool FEXIST(std::string_view name);
 
 /// Lower-cases the text, then upper-cases its first character and each one
 /// that follows an apostrophe, blank, hyphen or full stop.
@@ -25,10 +21,5 @@ std::string doorNumText(std::int16_t n);
 /// Splits `text` at each `delimiter` into at most `count` words; the
 /// remainder after the last delimiter is one more word when not empty.
 std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter);
-
-/// Records the path the program was started by (argv[0]); call once in main.
-void doorSetProgramPath(const char* argv0);
-/// The program's directory, absolute, ending in "/" (see programDirectory).
-std::string doorProgramDir();
 
 }  // namespace tav

@@ -1,29 +1,12 @@
-#include "door/helpers.h"
-
-#include "platform/files.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {
-
-// Kept from doorSetProgramPath on; resolved once so a later change of the
-// current directory cannot move it.
-std::string& programDir() {
-  static std::string dir;
-  return dir;
-}
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
-
-bool FEXIST(std::string_view name) {
-  try {
-    return fileExists(name);
-  } catch (...) {
-    return false;
-  }
-}
 
 std::string doorProperCase(std::string_view text) {
   std::string out(text);
@@ -57,13 +40,6 @@ std::vector<std::string> doorSplit(std::string_view text, int count, char delimi
   if (static_cast<int>(words.size()) < count && pos < text.size())
     words.emplace_back(text.substr(pos));
   return words;
-}
-
-void doorSetProgramPath(const char* argv0) { programDir() = programDirectory(argv0); }
-
-std::string doorProgramDir() {
-  if (programDir().empty()) programDir() = programDirectory(nullptr);
-  return programDir();
 }
 
 }  // namespace tav

@@ -1,16 +1,9 @@
-#include "door/helpers.h"
+#include "text/text_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "support/temp_dir.h"
-
 namespace tav {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(HelpersTest, ProperCase) {
   struct Case {
@@ -38,7 +31,8 @@ TEST(HelpersTest, ProperCase) {
 
 TEST(HelpersTest, UpperCaseTouchesOnlyAsciiLetters) {
   // Key texts with a NUL and CP437 bytes above 127 must come through as they are.
-  EXPECT_EQ(doorUpperCase(std::string("setup \0h\x84z-9", 10)), std::string("SETUP \0H\x84Z-9", 10));
+  EXPECT_EQ(doorUpperCase(std::string("setup \0h\x84z-9", 10)),
+            std::string("SETUP \0H\x84Z-9", 10));
   EXPECT_EQ(doorUpperCase(""), "");
 }
 
@@ -70,27 +64,6 @@ TEST(HelpersTest, Split) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(doorSplit(c.text, c.count, ' '), c.words);
   }
-}
-
-TEST(HelpersTest, FexistMeansARegularFile) {
-  const testing::TempDir temp("tavhelp-");
-  const std::string& dir = temp.dir();
-  std::ofstream(dir + "Door.Sys") << "x";
-  fs::create_directories(dir + "sub");
-  EXPECT_TRUE(FEXIST(dir + "DOOR.SYS"));
-  EXPECT_TRUE(FEXIST(dir + "door.sys"));
-  EXPECT_FALSE(FEXIST(dir + "SUB"));
-  EXPECT_FALSE(FEXIST(dir + "missing"));
-  EXPECT_FALSE(FEXIST(""));
-}
-
-TEST(HelpersTest, ProgramDirIsAbsoluteWithASlash) {
-  doorSetProgramPath("/srv/bbs/doors/tavrel");
-  EXPECT_EQ(doorProgramDir(), "/srv/bbs/doors/");
-  doorSetProgramPath("tavrel");  // found through the search path
-  const std::string own = doorProgramDir();
-  ASSERT_EQ(own.back(), '/');
-  EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "gamedata/game_config.h"
+
 #include <gtest/gtest.h>
 
-#include "game/game_config.h"
+#include "game/shell_temp_dir.h"
 #include "platform/failure.h"
-#include "shell_temp_dir.h"
 
 namespace tav {
 namespace {

@@ -6,13 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "gamedata/game_files.h"
+
 namespace tav {
 
-inline constexpr std::string_view kGameConfigFileName = "tavrel.cfg";
 inline constexpr std::string_view kDefaultAnsiBulletin = "tavrel.ans";
 inline constexpr std::string_view kDefaultAsciiBulletin = "tavrel.asc";
 inline constexpr int kDefaultTurnsPerDay = 3;
 
+/// The seven items as the sysop wrote them, in file order.
+struct GameConfigItems {
+  std::string bbsName;        // 1
+  std::string unusedText;     // 2: read past
+  std::string unusedNumber;   // 3: read past (the game checks it is a number)
+  std::string baseDelay;      // 4: seconds
+  std::string ansiBulletin;   // 5
+  std::string asciiBulletin;  // 6
+  std::string turnsPerDay;    // 7: the league compares it as written
+};
+
+/// The game's reading of the configuration, with its defaults applied.
 struct GameConfig {
   std::string bbsName;
   int baseDelay = 0;  // seconds; the Medium speed of play
@@ -20,6 +33,9 @@ struct GameConfig {
   std::string asciiBulletin{kDefaultAsciiBulletin};
   int turnsPerDay = kDefaultTurnsPerDay;  // at least 1
 };
+
+/// The seven items held in `content`; fewer than seven: Failure 62.
+GameConfigItems parseGameConfigItems(std::string content);
 
 /// The configuration held in `content`, with the defaults applied (a bulletin
 /// name shorter than 2 characters gives the default name, turns per day below
@@ -30,8 +46,5 @@ GameConfig parseGameConfig(std::string content);
 /// Reads the configuration file `fileName` (default tavrel.cfg in the current
 /// directory). A missing file: Failure 53; otherwise as parseGameConfig.
 GameConfig readGameConfig(std::string_view fileName = kGameConfigFileName);
-
-/// The configuration, read once at start-up, for the rest of the run.
-GameConfig& gameConfig();
 
 }  // namespace tav

@@ -1,0 +1,70 @@
+#include "gamedata/score_file.h"
+
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "records/record_reader.h"
+#include "records/record_writer.h"
+
+namespace tav {
+namespace {
+
+PlayerRecord readRecord(RecordReader& reader) {
+  PlayerRecord record;
+  record.name = reader.readText();
+  record.monthPay = reader.readInteger();
+  record.turnsToday = reader.readInteger();
+  record.monthTurns = reader.readInteger();
+  record.lastDate = reader.readText();
+  return record;
+}
+
+PlayerRecord specialRecord(std::string_view label, std::string_view name) {
+  return {std::string(label), 0, 0, 0, std::string(name)};
+}
+
+}  // namespace
+
+std::vector<PlayerRecord> parsePlayerRecords(std::string content) {
+  RecordReader reader(std::move(content));
+  std::vector<PlayerRecord> records;
+  while (!reader.atEnd()) records.push_back(readRecord(reader));
+  return records;
+}
+
+std::vector<PlayerRecord> parseGameScores(std::string content, std::string_view fileName) {
+  std::vector<PlayerRecord> records = parsePlayerRecords(std::move(content));
+  if (records.size() < kSpecialRecords) {
+    throw Failure(kInputPastEnd, std::string(fileName) + " lacks its two first records");
+  }
+  return records;
+}
+
+std::string formatScoreFile(const std::vector<PlayerRecord>& records) {
+  RecordWriter writer;
+  for (const PlayerRecord& r : records) {
+    writer.text(r.name).integer(r.monthPay).integer(r.turnsToday).integer(r.monthTurns);
+    writer.text(r.lastDate).endRecord();
+  }
+  return writer.bytes();
+}
+
+std::vector<PlayerRecord> newScoreRecords() {
+  return {specialRecord("Last Month", kNobodyYet), specialRecord("All Time", kNobodyYet)};
+}
+
+std::vector<PlayerRecord> readScoreFile(const GameFiles& files) {
+  const std::string path = files.scoreFile();
+  return parseGameScores(readFile(path), path);
+}
+
+void writeScoreFile(const GameFiles& files, const std::vector<PlayerRecord>& records) {
+  replaceFile(files.scoreFile(), formatScoreFile(records));
+}
+
+std::optional<PlayerRecord> readLastHigh(const GameFiles& files) {
+  std::vector<PlayerRecord> records = parsePlayerRecords(readFile(files.lastHighFile()));
+  if (records.empty()) return std::nullopt;
+  return records.front();
+}
+
+}  // namespace tav

@@ -1,0 +1,19 @@
+#pragma once
+// The door kit's names for two questions about files: does a file exist, and
+// where does the program live. Both programs ask them.
+
+#include <string>
+#include <string_view>
+
+namespace tav {
+
+/// True when `name` is an existing regular file (matched case-insensitively,
+/// `\` read as `/`); false on any failure, never throws.
+bool FEXIST(std::string_view name);
+
+/// Records the path the program was started by (argv[0]); call once in main.
+void doorSetProgramPath(const char* argv0);
+/// The program's directory, absolute, ending in "/" (see programDirectory).
+std::string doorProgramDir();
+
+}  // namespace tav

@@ -1,0 +1,37 @@
+#include "platform/file_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace tav {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileLookupTest, FexistMeansARegularFile) {
+  const testing::TempDir temp("tavhelp-");
+  const std::string& dir = temp.dir();
+  std::ofstream(dir + "Door.Sys") << "x";
+  fs::create_directories(dir + "sub");
+  EXPECT_TRUE(FEXIST(dir + "DOOR.SYS"));
+  EXPECT_TRUE(FEXIST(dir + "door.sys"));
+  EXPECT_FALSE(FEXIST(dir + "SUB"));
+  EXPECT_FALSE(FEXIST(dir + "missing"));
+  EXPECT_FALSE(FEXIST(""));
+}
+
+TEST(FileLookupTest, ProgramDirIsAbsoluteWithASlash) {
+  doorSetProgramPath("/srv/bbs/doors/tavrel");
+  EXPECT_EQ(doorProgramDir(), "/srv/bbs/doors/");
+  doorSetProgramPath("tavrel");  // found through the search path
+  const std::string own = doorProgramDir();
+  ASSERT_EQ(own.back(), '/');
+  EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
+}
+
+}  // namespace
+}  // namespace tav
