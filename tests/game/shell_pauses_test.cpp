@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "game/game_config.h"
 #include "game/player_records.h"
 #include "game/shell.h"
+#include "gamedata/game_config.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
 #include "support/pause_log.h"
@@ -69,7 +69,7 @@ TEST_F(ShellPauses, StandByIsSeenAtEveryStartUpAfterTheFirst) {
 }
 
 TEST_F(ShellPauses, TheMonthlyPayIsSeenDuringItsPause) {
-  gameConfig() = readGameConfig();
+  shellState().config = readGameConfig();
   shellState().playerName = "Test Pilot";
   shellState().monthCode = "12";
   recordAGame(300);
@@ -81,7 +81,7 @@ TEST_F(ShellPauses, TheMonthlyPayIsSeenDuringItsPause) {
 
 TEST_F(ShellPauses, AWholeGameHoldsNothingBackAtAnyPause) {
   setenv("TAVREL_SEED", "12345", 1);
-  gameConfig() = readGameConfig();
+  shellState().config = readGameConfig();
   shellState().playerName = "Test Pilot";
   shellState().monthCode = "12";
   recordAGame(300);  // a record already: the game's end shows the month's pay too
