@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "door/door.h"
-#include "game/game_config.h"
 #include "game/player_records.h"
 #include "game/shell.h"
+#include "gamedata/game_config.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
 
