@@ -161,6 +161,12 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  /// The cell at row 1-25, column 1-80.
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
   /// What the terminal answered to the queries it was fed (a cursor
   /// position report for ESC[6n), emptied by the call.
   std::string takeReplies() { return std::exchange(replies_, {}); }
@@ -296,6 +302,20 @@ class DoorDirectory {
 /// How the board hands the caller to the door.
 enum class Transport { localPty, stdio, socket };
 
+/// The caller's terminal and what the board adds to the door's start.
+struct CallerSetup {
+  /// Arguments in front of the drop file (--charset=utf8, ...).
+  std::vector<std::string> options{};
+  /// Variables set in the door's environment.
+  std::vector<std::pair<std::string, std::string>> environment{};
+  /// true: a UTF-8 terminal (xterm, PuTTY) that shows the bytes as UTF-8;
+  /// false: a BBS terminal with its CP437 font.
+  bool utf8 = false;
+  /// The terminal answers a cursor position request, as libvterm counts
+  /// the columns for the kind of terminal it is.
+  bool answersQueries = false;
+};
+
 /// The running door and the caller's side of its line.
 class Call {
  public:
@@ -303,8 +323,9 @@ class Call {
 
   /// Starts tavrel in `dir` with `dropFile` (empty: local play), the seed
   /// fixed so that the game is the same on every run.
-  Call(const DoorDirectory& dir, Transport transport, const std::string& dropFile)
-      : transport_(transport) {
+  Call(const DoorDirectory& dir, Transport transport, const std::string& dropFile,
+       CallerSetup setup = {})
+      : transport_(transport), setup_(std::move(setup)) {
     ::signal(SIGPIPE, SIG_IGN);
     emulator_.reset(25, false);
     switch (transport) {
@@ -418,19 +439,27 @@ class Call {
     }
     const std::string data = transport_ == Transport::socket ? telnet_.data(wire) : std::string(wire);
     emulator_.feed(data);
-    terminal_.feed(bbsFeed_(data));
+    terminal_.feed(setup_.utf8 ? data : bbsFeed_(data));
+    // A terminal that answers sends its replies back down the line.
+    if (const std::string replies = terminal_.takeReplies(); setup_.answersQueries)
+      type(replies);
     vtTerminal_.feed(vtFeed_(data));
     return true;
   }
 
-  [[noreturn]] static void execDoor(const DoorDirectory& dir, const std::string& dropFile) {
+  [[noreturn]] void execDoor(const DoorDirectory& dir, const std::string& dropFile) {
     ::unsetenv("TAVREL_LINE");
+    ::unsetenv("TAVREL_CHARSET");
     ::setenv("TAVREL_SEED", "1", 1);
+    for (const auto& [name, value] : setup_.environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    if (dropFile.empty())
-      ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", static_cast<char*>(nullptr));
-    else
-      ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", dropFile.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> arguments{"tavrel"};
+    arguments.insert(arguments.end(), setup_.options.begin(), setup_.options.end());
+    if (!dropFile.empty()) arguments.push_back(dropFile);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(TAV_BINARY_DIR "/tavrel", argv.data());
     ::_exit(127);
   }
 
@@ -478,6 +507,7 @@ class Call {
   }
 
   Transport transport_;
+  CallerSetup setup_;
   pid_t pid_ = -1;
   int readFd_ = -1, writeFd_ = -1;
   bool open_ = true;
