@@ -24,6 +24,7 @@ struct ChatLine {
 // The caller's cursor keys have no use in a chat.
 std::string callerByte() {
   std::string key = detail::takeCallerKey();
+  if (!key.empty()) detail::noteKey();
   return key.size() == 1 ? key : std::string{};
 }
 
@@ -91,6 +92,8 @@ void chatLoop() {
 void doorChat() {
   detail::DoorState& s = state();
   const std::int64_t usedBefore = detail::callElapsed();
+  const std::string activityBefore = s.activity;
+  s.activity = "chat";
   s.settings.clockRunning = false;
   s.settings.builtInChatBarred = true;
   doorPrintLine(texts().chatOpening);
@@ -103,6 +106,7 @@ void doorChat() {
   s.callStart += detail::callElapsed() - usedBefore;  // the chat is free
   s.settings.clockRunning = true;
   detail::restartInactivity();
+  s.activity = activityBefore;
 }
 
 }  // namespace tav

@@ -175,6 +175,16 @@ void doorShell();
 /// The built-in chat until the sysop presses ESC; its time is not charged.
 void doorChat();
 
+// --- what the sysop's node monitor shows ---
+/// Names where the caller is now ("title", "menu", "level 2 game", "chat"),
+/// for `tavrel --nodes`; the runtime's own chat names itself.
+void doorSetActivity(std::string_view activity);
+/// The last name doorSetActivity gave; empty before the first.
+const std::string& doorActivity();
+/// Seconds since the last key from the caller or the sysop (or since the
+/// door started, before the first).
+int doorIdleSeconds();
+
 // --- display files and box menu ---
 /// What a display shows and which keys act while it does. A key of the set
 /// stops a display that has no stop or pause key and comes back as the

@@ -61,6 +61,10 @@ struct DoorState {
   std::int32_t lastTicks = 0;
   // Inactivity clock, in seconds of the day.
   std::int32_t inactivityStart = 0;
+  // What the node monitor shows: where the caller is and when a key last
+  // came (seconds of the day).
+  std::string activity;
+  std::int32_t lastKeyAt = 0;
   Emulator emulator;
   std::function<void(const std::string&)> hotKeys;
   std::vector<std::string> activeHotKeys;  // keys whose handler is running
@@ -128,6 +132,8 @@ std::int32_t secondsSince(std::int32_t start);
 std::int32_t callMinutes();
 /// Restarts the inactivity count now.
 void restartInactivity();
+/// Notes that a key came from either side (for the node monitor).
+void noteKey();
 
 /// Reads every key waiting on the sysop's keyboard into the local buffer,
 /// handing F1, F2 and F10 to the game's hot-key handler on the way.

@@ -56,8 +56,9 @@ void editLine(std::string& line, char c, std::size_t length) {
 std::string doorPollKey() {
   doorTimeCheck();
   std::string key = detail::takeLocalKey();
-  if (!key.empty()) return key;
-  return detail::takeCallerKey();
+  if (key.empty()) key = detail::takeCallerKey();
+  if (!key.empty()) detail::noteKey();
+  return key;
 }
 
 std::string doorReadKey() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "door/line/line.h"
+#include "door/monitor/node_monitor.h"
 #include "door/terminal/terminal_sysop.h"
 
 namespace tav {
@@ -52,12 +53,16 @@ void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseco
   ::poll(fds, count, ms);
 }
 
-DoorPlatform makeRealPlatform(const DoorContext& context) {
+DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSettings& monitor) {
   static RealClock clock;
   DoorPlatform platform;
   platform.clock = &clock;
   platform.line = openLineFor(context);
   platform.sysop = sysopTerminalFor(platform.line.get());
+  // Every node with a remote caller can be watched and steered by the sysop.
+  if (platform.line && !monitor.folder.empty())
+    platform.sysop = monitor::withNodeEndpoint(std::move(platform.sysop), context, *platform.line,
+                                               monitor.folder, monitor.logProblem);
   return platform;
 }
 

@@ -2,17 +2,31 @@
 // The platform of a real call: the wall clock, the caller's line and, where
 // the door was started from one, the sysop's terminal.
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "door/door.h"
 #include "door/dropfile/context.h"
 
 namespace tav {
 
+/// Where a node's control endpoint listens.
+struct NodeMonitorSettings {
+  /// The nodes folder, ending in "/"; empty: the node has no endpoint.
+  std::string folder;
+  /// Hears why the endpoint cannot listen (the node then plays unmonitored).
+  std::function<void(std::string_view)> logProblem;
+};
+
 /// Opens the line the context names (none for local play), the sysop's
 /// terminal when the door runs at one (local play, or a socket or tty line;
 /// never with stdio as the line, which is the terminal's own standard input
 /// and output) and a RealClock; the runtime's own wait blocks on both.
-/// Throws std::runtime_error when the line cannot be opened.
-DoorPlatform makeRealPlatform(const DoorContext& context);
+/// With a remote caller and a nodes folder in `monitor`, the node's monitor
+/// endpoint joins the sysop's terminal. Throws std::runtime_error when the
+/// line cannot be opened.
+DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSettings& monitor = {});
 
 /// Blocks until the line or the sysop's keyboard (either may be null) has
 /// input or `slice` passes; input already read from a descriptor ends it at

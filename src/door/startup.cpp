@@ -52,6 +52,7 @@ void startCallClock() {
   s.callLimit = std::int64_t{detail::callMinutes()} * detail::kTicksPerMinute - 18;
   s.lowTimeWarned = false;
   detail::restartInactivity();
+  detail::noteKey();
 }
 
 }  // namespace

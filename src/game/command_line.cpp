@@ -1,5 +1,6 @@
 #include "game/command_line.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "tav_version.h"
@@ -23,6 +24,9 @@ struct Option {
   std::string_view value;  // the value's placeholder in --help; empty: no value
   std::string_view help;
   void (*apply)(GameCommandLine& line, std::string_view value);
+  // The value may also be the next argument ("--watch 3"): only for the
+  // sysop's commands, so that a board's "--name DOOR.SYS" stays a mistake.
+  bool valueMayFollow = false;
 };
 
 constexpr Option kOptions[] = {
@@ -50,6 +54,22 @@ constexpr Option kOptions[] = {
        if (!line.charset)
          line = failed("--charset takes cp437, utf8 or auto, not '" + std::string(name) + "'");
      }},
+    {"--nodes", "", "list the nodes playing now and exit",
+     [](GameCommandLine& line, std::string_view) { line.action = Action::kListNodes; }},
+    {"--json", "", "with --nodes: the list as JSON",
+     [](GameCommandLine& line, std::string_view) { line.json = true; }},
+    {"--watch", "N", "watch and steer node N at this terminal (Ctrl-] leaves it)",
+     [](GameCommandLine& line, std::string_view value) {
+       int node = 0;
+       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), node);
+       if (error != std::errc{} || end != value.data() + value.size() || node < 1) {
+         line = failed("option '--watch' needs a node number, not '" + std::string(value) + "'");
+         return;
+       }
+       line.action = Action::kWatchNode;
+       line.node = node;
+     },
+     true},
 };
 
 }  // namespace
@@ -57,7 +77,8 @@ constexpr Option kOptions[] = {
 GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments) {
   GameCommandLine line;
   bool options = true;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options && argument == "--") {
       options = false;
       continue;
@@ -77,13 +98,22 @@ GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments) {
     if (found == nullptr) return failed("unknown option '" + std::string(name) + "'");
     if (found->value.empty() && equals != std::string::npos)
       return failed("option '" + std::string(name) + "' takes no value");
-    if (!found->value.empty() && equals == std::string::npos)
-      return failed("option '" + std::string(name) + "' needs a value: " + std::string(name) + "=" +
-                    std::string(found->value));
-    found->apply(line, equals == std::string::npos ? std::string_view()
-                                                   : std::string_view(argument).substr(equals + 1));
-    if (line.action != Action::kPlay) return line;
+    std::string_view value;
+    if (equals != std::string::npos) {
+      value = std::string_view(argument).substr(equals + 1);
+    } else if (!found->value.empty()) {
+      if (!found->valueMayFollow || i + 1 >= arguments.size())
+        return failed("option '" + std::string(name) + "' needs a value: " + std::string(name) +
+                      "=" + std::string(found->value));
+      value = arguments[++i];
+    }
+    found->apply(line, value);
+    if (line.action == Action::kError || line.action == Action::kHelp ||
+        line.action == Action::kVersion)
+      return line;
   }
+  if (line.json && line.action != Action::kListNodes)
+    return failed("option '--json' goes with --nodes");
   return line;
 }
 
@@ -120,6 +150,11 @@ std::string gameHelpText() {
       "  TAVREL_CHARSET  the caller's character set when --charset is not given\n"
       "  TAVREL_SEED     a fixed number for the game's random choices\n"
       "  SHELL           the shell the sysop's Alt-J opens\n"
+      "\n"
+      "Each node with a remote caller listens on nodes/N in the current\n"
+      "directory (N from the drop file), open to this user and root only:\n"
+      "--nodes lists them, --watch N shows node N's screen with its status rows\n"
+      "and takes the sysop's keys (F1, F2, F10, Alt-H, Alt-J, Alt-minus and =).\n"
       "\n"
       "Local play: Q in the Control Room leaves the game; Alt-X or F1 leave at once.\n"
       "See the manual page tavrel(6).\n";

@@ -14,7 +14,7 @@ namespace tav {
 
 /// What the command line asks for, read by readGameCommandLine.
 struct GameCommandLine {
-  enum class Action { kPlay, kHelp, kVersion, kError };
+  enum class Action { kPlay, kHelp, kVersion, kListNodes, kWatchNode, kError };
   Action action = Action::kPlay;
   /// The arguments that are not options joined by blanks, as the board gave
   /// them: the drop file's path, or empty for local play.
@@ -29,11 +29,17 @@ struct GameCommandLine {
   bool aliasName = false;
   /// --charset=NAME: the caller's character set; unset when not given.
   std::optional<Charset> charset;
+  /// For kListNodes: JSON in place of the table (--json).
+  bool json = false;
+  /// For kWatchNode: the node to watch (--watch N), 1 or more.
+  int node = 0;
 };
 
 /// Reads the arguments after the program name. An argument that starts with
-/// "-" is an option up to a "--"; an unknown one, a missing value or a value
-/// given to an option that takes none gives kError. Never throws.
+/// "-" is an option up to a "--"; an option's value follows an "=" (--watch
+/// also takes it as the next argument). An unknown option, a missing or bad value, a value
+/// given to an option that takes none, or --json without --nodes gives
+/// kError. Never throws.
 GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments);
 
 /// The caller's character set for the call: `chosen` (the command line's)

@@ -18,15 +18,16 @@ namespace {
 
 bool doorRunning = false;
 
-void logCause(const std::string& cause) {
+}  // namespace
+
+void logForSysop(std::string_view cause) {
   try {
-    appendFile(kErrorLogFileName, doorDateText() + " " + doorTimeText() + "  " + cause + "\r\n");
+    appendFile(kErrorLogFileName,
+               doorDateText() + " " + doorTimeText() + "  " + std::string(cause) + "\r\n");
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }
 }
-
-}  // namespace
 
 void markDoorRunning(bool running) { doorRunning = running; }
 
@@ -42,12 +43,12 @@ void reportBeforeDoor(std::string_view message) {
 }
 
 void reportStartFailure(std::string_view message) {
-  logCause(std::string(message));
+  logForSysop(message);
   reportBeforeDoor(message);
 }
 
 [[noreturn]] void gameFailureHandler(const std::string& cause) {
-  logCause(cause);
+  logForSysop(cause);
   if (!doorRunning) {
     reportBeforeDoor("ERROR: " + cause);
     throw DoorReturn{};

@@ -156,6 +156,12 @@ struct InGameScope {
 }
 
 void runChat() {
+  // Back to what the caller was doing when the chat ends, however it ends.
+  struct Activity {
+    std::string before = doorActivity();
+    ~Activity() { doorSetActivity(before); }
+  } activity;
+  doorSetActivity("chat");
   doorCls();
   doorColor(kYellow, kBlue);
   doorPrintLine(
@@ -221,8 +227,10 @@ void playPreparedGame(const ShellHooks& hooks, int baseDelay) {
 
 void playGame(const ShellHooks& hooks) {
   InGameScope scope;
+  doorSetActivity("choosing a level");
   int level = chooseLevel(hooks);
   if (level == 0) return;
+  doorSetActivity("level " + std::to_string(level) + " game");
   GameRandom random(gameSeed(doorTimeNow()));
   setUpGame(gameState(), level, usableDelay(hooks.baseDelay), random);
   playPreparedGame(hooks, hooks.baseDelay);

@@ -35,6 +35,10 @@ void markDoorRunning(bool running);
 /// The sysop's error log in the door directory.
 inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
 
+/// Appends a line (date, time, text) to the sysop's error log; a log that
+/// cannot be written is skipped silently.
+void logForSysop(std::string_view cause);
+
 /// Shows a message when the door is not running yet: on the sysop's terminal
 /// when there is one, else on standard error.
 void reportBeforeDoor(std::string_view message);

@@ -1,5 +1,9 @@
 // tavrel: the door game. The board starts it with the drop file's path (no
 // argument: local play at this terminal), optionally after --charset=NAME.
+// The sysop lists and watches the running nodes with --nodes and --watch.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -8,10 +12,26 @@
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
+#include "door/monitor/monitor_protocol.h"
+#include "door/monitor/node_tools.h"
 #include "door/real_platform.h"
 #include "game/command_line.h"
 #include "game/game_startup.h"
 #include "platform/file_lookup.h"
+
+namespace {
+
+// The nodes folder for the sysop's commands: the current directory's, where
+// the board runs the door, else the one beside the program, so that a sysop
+// can ask from anywhere.
+std::string sysopNodesFolder() {
+  struct stat info {};
+  const std::string here = tav::monitor::nodesFolder("");
+  if (::stat(here.c_str(), &info) == 0) return here;
+  return tav::monitor::nodesFolder(tav::doorProgramDir());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tav::doorSetProgramPath(argv[0]);
@@ -24,6 +44,10 @@ int main(int argc, char** argv) {
     case tav::GameCommandLine::Action::kVersion:
       std::cout << tav::gameVersionText();
       return 0;
+    case tav::GameCommandLine::Action::kListNodes:
+      return tav::monitor::listNodes(sysopNodesFolder(), line.json, STDOUT_FILENO);
+    case tav::GameCommandLine::Action::kWatchNode:
+      return tav::monitor::watchNode(sysopNodesFolder(), line.node);
     case tav::GameCommandLine::Action::kError:
       std::cerr << line.error << '\n';
       return 2;
@@ -47,7 +71,9 @@ int main(int argc, char** argv) {
   if (line.aliasName) tav::useCallerAlias(tav::doorContext);
   tav::doorContext.relayAddress = line.connectTo;
   try {
-    tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext);
+    // The door directory is the current one: the node listens in its nodes folder.
+    const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};
+    tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext, monitor);
     platform.charset = *charset;
     tav::doorUsePlatform(std::move(platform));
   } catch (const std::exception& error) {

@@ -85,6 +85,7 @@ void startGame() { playGame(shellHooks()); }
 void showTitleScreen() {
   const ShellState& shell = shellState();
   const GameConfig& config = shellState().config;
+  doorSetActivity("title");
   doorCls();
   const auto& art = titleArt();
   for (std::size_t row = 0; row < art.size(); ++row) {
@@ -115,6 +116,7 @@ int runMenu() {
   const std::vector<std::string> items = {"P)lay Tavrel", "M)ake up Missed Turns",
                                           "I)nstructions On Play", "T)op Ten Scores",
                                           "Q)uit to " + shellState().config.bbsName};
+  doorSetActivity("menu");
   return doorMenu(" Control Room ", items, kLightCyan, kYellow, kBlue, 10, 2, 0);
 }
 
@@ -210,9 +212,11 @@ Next runAction(int choice) {
       makeUpTurns();
       return Next::kBackToTitle;
     case 3:
+      doorSetActivity("instructions");
       showInstructions();
       return Next::kTitleOnly;
     case 4:
+      doorSetActivity("top ten");
       topTenDisplay(false);
       return Next::kBackToTitle;
     default:

@@ -147,10 +147,11 @@ inline std::string emulatorRow(const Emulator& emulator, int row) {
 // ---------------------------------------------------------------------------
 
 /// An 80 x 25 terminal that is not ours, taking UTF-8 (or, with `utf8`
-/// false, single bytes as a plain 8-bit terminal does).
+/// false, single bytes as a plain 8-bit terminal does); `rows` makes it
+/// taller.
 class Terminal {
  public:
-  explicit Terminal(bool utf8 = true) : vt_(vterm_new(25, 80)) {
+  explicit Terminal(bool utf8 = true, int rows = 25) : vt_(vterm_new(rows, 80)), rows_(rows) {
     vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -170,7 +171,7 @@ class Terminal {
   /// What the terminal answered to the queries it was fed (a cursor
   /// position report for ESC[6n), emptied by the call.
   std::string takeReplies() { return std::exchange(replies_, {}); }
-  /// Row 1-25 as UTF-8, trailing blanks cut.
+  /// Row 1-25 (or the taller terminal's last) as UTF-8, trailing blanks cut.
   std::string row(int row) const {
     std::string text;
     for (int column = 0; column < 80; ++column) {
@@ -182,7 +183,7 @@ class Terminal {
   }
   /// The row that holds `text`, or 0.
   int find(std::string_view text) const {
-    for (int r = 1; r <= 25; ++r)
+    for (int r = 1; r <= rows_; ++r)
       if (row(r).find(text) != std::string::npos) return r;
     return 0;
   }
@@ -190,7 +191,7 @@ class Terminal {
   /// Every row, one a line, for failure messages.
   std::string dump() const {
     std::string all;
-    for (int r = 1; r <= 25; ++r) all += std::to_string(r) + "|" + row(r) + "\n";
+    for (int r = 1; r <= rows_; ++r) all += std::to_string(r) + "|" + row(r) + "\n";
     return all;
   }
 
@@ -199,6 +200,7 @@ class Terminal {
     static_cast<Terminal*>(self)->replies_.append(bytes, length);
   }
   VTerm* vt_;
+  int rows_;
   VTermScreen* screen_;
   std::string replies_;
 };
@@ -368,6 +370,11 @@ class Call {
     }
     return done();
   }
+  /// Reads what the line holds within `slice`; false when nothing came.
+  bool pumpFor(std::chrono::milliseconds slice) { return pump(slice); }
+  /// The door's process id (-1 once it has ended and been reaped).
+  pid_t pid() const { return pid_; }
+
   /// Reads until the door has sent nothing for a moment, so that a screen
   /// being drawn is complete before it is compared.
   void settle() {
@@ -468,12 +475,14 @@ class Call {
     winsize size{25, 80, 0, 0};
     pid_ = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid_ == 0) execDoor(dir, dropFile);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     readFd_ = writeFd_ = master;
   }
 
   void startOnPipes(const DoorDirectory& dir, const std::string& dropFile) {
     int toDoor[2], fromDoor[2];
-    if (::pipe(toDoor) != 0 || ::pipe(fromDoor) != 0) return;
+    // Close-on-exec: a door started later must not hold this caller's line open.
+    if (::pipe2(toDoor, O_CLOEXEC) != 0 || ::pipe2(fromDoor, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(toDoor[0], 0);
@@ -490,7 +499,7 @@ class Call {
   // No sysop terminal: the board runs the door detached, only the socket.
   void startOnSocket(const DoorDirectory& dir, const std::string& dropFile) {
     int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setsid();
@@ -498,6 +507,7 @@ class Call {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(sockets[1], kSocketHandle);
+      ::fcntl(kSocketHandle, F_SETFD, 0);  // dup2 onto itself keeps close-on-exec
       for (int fd : {null, sockets[0], sockets[1]})
         if (fd != kSocketHandle) ::close(fd);
       execDoor(dir, dropFile);

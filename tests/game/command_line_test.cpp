@@ -32,6 +32,10 @@ TEST(GameCommandLine, ReadsTheDropFileAndTheOptions) {
       {{"DOOR.SYS", "--version"}, Action::kVersion, "DOOR.SYS", "an option after the drop file"},
       {{"--", "--odd.sys"}, Action::kPlay, "--odd.sys", "after -- nothing is an option"},
       {{"-"}, Action::kPlay, "-", "a lone dash is not an option"},
+      {{"--nodes"}, Action::kListNodes, "", "the sysop's list of nodes"},
+      {{"--json", "--nodes"}, Action::kListNodes, "", "the list as JSON, in either order"},
+      {{"--watch", "3"}, Action::kWatchNode, "", "a node to watch, the value apart"},
+      {{"--watch=12"}, Action::kWatchNode, "", "or after ="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -40,6 +44,10 @@ TEST(GameCommandLine, ReadsTheDropFileAndTheOptions) {
     EXPECT_EQ(line.dropFileTail, c.dropFileTail);
     EXPECT_TRUE(line.error.empty());
   }
+  EXPECT_TRUE(readGameCommandLine({"--nodes", "--json"}).json);
+  EXPECT_FALSE(readGameCommandLine({"--nodes"}).json);
+  EXPECT_EQ(readGameCommandLine({"--watch", "3"}).node, 3);
+  EXPECT_EQ(readGameCommandLine({"--watch=12"}).node, 12);
 }
 
 TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
@@ -52,6 +60,11 @@ TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
       {{"-h"}, "tavrel: unknown option '-h' (see tavrel --help)"},
       {{"--speed=3", "DOOR.SYS"}, "tavrel: unknown option '--speed' (see tavrel --help)"},
       {{"--help=yes"}, "tavrel: option '--help' takes no value (see tavrel --help)"},
+      {{"--watch"}, "tavrel: option '--watch' needs a value: --watch=N (see tavrel --help)"},
+      {{"--watch", "two"},
+       "tavrel: option '--watch' needs a node number, not 'two' (see tavrel --help)"},
+      {{"--watch=0"}, "tavrel: option '--watch' needs a node number, not '0' (see tavrel --help)"},
+      {{"--json"}, "tavrel: option '--json' goes with --nodes (see tavrel --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -92,7 +105,7 @@ TEST(GameCommandLine, HelpAndVersionNameTheRelease) {
   const std::string help = gameHelpText();
   EXPECT_NE(help.find("Tavrel " TAV_VERSION), std::string::npos);
   for (const char* item : {"--help", "--version", "--name=real|alias", "--connect=HOST:PORT",
-                           "DOOR32.SYS", "TAVREL_LINE", "Alt-X"}) {
+                           "--nodes", "--watch=N", "DOOR32.SYS", "TAVREL_LINE", "Alt-X"}) {
     SCOPED_TRACE(item);
     EXPECT_NE(help.find(item), std::string::npos);
   }

@@ -29,6 +29,10 @@ struct DoorContext {
   // "HOST:PORT" of a board that relays the caller over a connection the door
   // opens (--connect); empty when the drop file names the line.
   std::string relayAddress;
+  // For the sysop's node monitor only: the node number (0 when the drop
+  // file has none) and the caller's city as the board gives it.
+  int nodeNumber = 0;
+  std::string callerCity;
 };
 
 /// The one door context of the game program.

@@ -62,6 +62,8 @@ class DropLines {
   }
   /// Line n, or empty when the board wrote a shorter file.
   std::string optional(std::size_t n) const { return n <= lines_.size() ? (*this)[n] : ""; }
+  /// True when the board wrote line n.
+  bool has(std::size_t n) const { return n >= 1 && n <= lines_.size(); }
 
  private:
   std::vector<std::string> lines_;
@@ -237,6 +239,22 @@ void readTextLayout(int type, const DropLines& lines, DoorContext& c) {
   }
 }
 
+// What only the node monitor shows: the node number and the caller's city,
+// where the layout has them. Lines a board leaves out are no failure here.
+void readMonitorFacts(int type, const DropLines& line, const std::string& upperPath,
+                      DoorContext& c) {
+  if (type == kDoor32 && line.has(11)) c.nodeNumber = numberOf(line[11]);
+  if (type == kDoorSys && line.has(4)) c.nodeNumber = numberOf(line[4]);
+  if (type == kDoorSys && line.has(11)) c.callerCity = line[11];
+  if (type == kDorinfo) {
+    // DORINFO1.DEF is node 1's; a plain DORINFO.DEF is node 1 as well.
+    const auto at = upperPath.rfind("DORINFO") + 7;
+    const char digit = at < upperPath.size() ? upperPath[at] : '1';
+    c.nodeNumber = digit >= '1' && digit <= '9' ? digit - '0' : 1;
+    if (line.has(9)) c.callerCity = line[9];
+  }
+}
+
 // The fields a drop file does not name start empty, unlike local play.
 DoorContext emptyContext() {
   DoorContext c;
@@ -271,8 +289,11 @@ void readDropFile(std::string_view commandTail) {
   }
   if (c.dropFileType == kPcboard)
     readPcboard(content, c);
-  else
-    readTextLayout(c.dropFileType, DropLines(content), c);
+  else {
+    const DropLines lines(content);
+    readTextLayout(c.dropFileType, lines, c);
+    readMonitorFacts(c.dropFileType, lines, c.dropFilePath, c);
+  }
   c.dropFileRead = true;
   doorContext = c;
 }

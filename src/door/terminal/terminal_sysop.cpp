@@ -286,12 +286,35 @@ void TerminalSysop::present(const Screen& screen) {
   if (fullRedraw_) {
     last_ = unknownScreen();
     fullRedraw_ = false;
+    footerDrawn_ = false;
     // CAN first: a frame cut short may have left a sequence open.
     if (!writeAll("\x18\x1b[0m\x1b[H\x1b[2J")) return stall();
   }
-  if (screen == last_) return;
-  if (!writeAll(renderScreenDiff(last_, screen, glyphs_))) return stall();
+  std::string bytes;
+  if (!footerDrawn_) bytes = footerBytes(screen);
+  if (screen == last_ && bytes.empty()) return;
+  bytes.insert(0, renderScreenDiff(last_, screen, glyphs_));
+  if (!writeAll(bytes)) return stall();
   last_ = screen;
+  footerDrawn_ = true;
+}
+
+void TerminalSysop::setFooter(std::string text) {
+  if (text == footer_) return;
+  footer_ = std::move(text);
+  footerDrawn_ = false;
+}
+
+// The footer, then the cursor back where the screen has it.
+std::string TerminalSysop::footerBytes(const Screen& screen) const {
+  if (footer_.empty()) return {};
+  winsize size{};
+  if (::ioctl(out_, TIOCGWINSZ, &size) != 0 || size.ws_row <= kScreenRows)
+    return "\x1b]2;" + footer_ + "\x07";
+  std::string text = footer_.substr(0, kScreenColumns);
+  text.resize(kScreenColumns, ' ');
+  return "\x1b[" + std::to_string(kScreenRows + 1) + ";1H\x1b[0;30;47m" + text + "\x1b[0m\x1b[" +
+         std::to_string(screen.cursorRow) + ";" + std::to_string(screen.cursorColumn) + "H";
 }
 
 void TerminalSysop::stall() {

@@ -80,6 +80,14 @@ class TerminalSysop : public SysopTerminal {
   void restore() override;
   int pollFd() const override;
 
+  /// A line of the presenter's own below the local screen (row 26), drawn
+  /// with the next frame; on a terminal of fewer rows it goes to the
+  /// window's title instead. Empty: none.
+  void setFooter(std::string text);
+  /// True while frames are skipped because the terminal took nothing; the
+  /// next present() after it takes bytes again redraws the screen whole.
+  bool behind() const { return stalled_; }
+
  private:
   void enterRaw();
   void fill();
@@ -87,6 +95,7 @@ class TerminalSysop : public SysopTerminal {
   /// False when the terminal took nothing for a moment (the frame is cut).
   bool writeAll(std::string_view bytes);
   void stall();
+  std::string footerBytes(const Screen& screen) const;
 
   int in_;
   int out_;       // our own non-blocking way to the screen, where there is one
@@ -101,6 +110,8 @@ class TerminalSysop : public SysopTerminal {
   std::string pending_;
   std::deque<LocalKey> keys_;
   Screen last_;
+  std::string footer_;
+  bool footerDrawn_ = true;
 };
 
 /// The sysop's terminal on `inFd`/`outFd` when both are a terminal; nullptr

@@ -1,0 +1,97 @@
+#pragma once
+// The node's control endpoint: a Unix socket in the door directory's nodes
+// folder, named by the node number, through which the sysop's tools list
+// the node and watch it. To the runtime it is one more sysop's terminal:
+// the steering watcher's keys come out of it, the local screen goes into
+// it, and the shell runs at the watcher.
+//
+// Only the door's own user (or root) gets in: the folder is 0700, the socket
+// 0600, and every peer's credentials are checked. With nobody attached the
+// endpoint costs nothing: its descriptor wakes the door only when a client
+// connects or writes. A watcher that stops reading never holds up the
+// caller: frames it cannot take are skipped, and when it takes bytes again
+// it gets everything that changed since the last frame it did take.
+
+#include <sys/types.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/monitor/monitor_protocol.h"
+#include "door/terminal/sysop_terminal.h"
+
+namespace tav::monitor {
+
+class NodeEndpoint : public SysopTerminal {
+ public:
+  /// Clients (watchers and status readers) a node serves at once; more are
+  /// turned away.
+  static constexpr std::size_t kClientBound = 16;
+  /// Bytes a client may have waiting to be sent before frames are skipped.
+  static constexpr std::size_t kOutboxBound = 2 * kLongestBody;
+
+  using FactsSource = std::function<NodeFacts()>;
+
+  /// Listens on `folder`/`node` (the folder is made 0700 when missing). A
+  /// socket left by a node that died is replaced. Returns nullptr with
+  /// `problem` set when the node cannot listen: another live node has the
+  /// number, or the folder or socket cannot be made.
+  static std::unique_ptr<NodeEndpoint> open(const std::string& folder, int node, FactsSource facts,
+                                            std::string& problem);
+  ~NodeEndpoint() override;
+  NodeEndpoint(const NodeEndpoint&) = delete;
+  NodeEndpoint& operator=(const NodeEndpoint&) = delete;
+
+  bool keyWaiting() override;
+  LocalKey readKey() override;
+  void present(const Screen& screen) override;
+  /// Asks the steering watcher to run the sysop's shell and waits until it
+  /// has ended (or the watcher has gone); without one it returns at once.
+  void runShell() override;
+  /// Tells the watchers the call is over, closes every connection and
+  /// removes the socket.
+  void restore() override;
+  int pollFd() const override;
+
+  /// The watchers attached now.
+  int watcherCount() const;
+
+ private:
+  struct Client {
+    int fd = -1;
+    bool watching = false;
+    bool steering = false;
+    bool closing = false;  // drop once the outbox is sent
+    MessageReader reader;
+    std::string outbox;
+    Screen sent;           // what the watcher was last sent
+    bool sentAny = false;  // false: its first frame is the whole screen
+  };
+
+  NodeEndpoint(int listenFd, int epollFd, std::string path, FactsSource facts);
+  void service();
+  void accept();
+  void readFrom(Client& client);
+  void handle(Client& client, const Message& message);
+  void queue(Client& client, MessageType type, std::string_view body);
+  void sendOutbox(Client& client);
+  void frame(Client& client, const Screen& screen);
+  void dropClosed();
+  void chooseSteering();
+
+  int listen_;
+  int epoll_;
+  std::string path_;
+  FactsSource facts_;
+  bool open_ = true;
+  bool shellDone_ = false;
+  std::vector<std::unique_ptr<Client>> clients_;  // in the order they came
+  std::deque<LocalKey> keys_;
+  Screen lastScreen_;
+  bool haveScreen_ = false;
+};
+
+}  // namespace tav::monitor
