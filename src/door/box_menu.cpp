@@ -36,6 +36,10 @@ constexpr char kShadow = '\xDB';
 
 void restoreColours(int attribute) { doorColor(attribute % 16, attribute / 16); }
 
+// The widest items a box menu holds on an 80-column screen, without and
+// with the shadow.
+constexpr std::size_t kMostItemWidth = 72, kMostShadowedItemWidth = 69;
+
 void drawShadow(int left, int top, int right, int bottom) {
   doorColor(kDarkGrey, kBlack);
   for (int row = top + 1; row <= bottom; ++row) {
@@ -145,14 +149,20 @@ int doorMenu(std::string_view title, const std::vector<std::string>& items, int 
              int hotForeground, int background, int topRow, int boxStyle, int shadow) {
   const int attribute = state().emulator.attribute();
   if (items.empty()) return 0;
+  // The box is three columns wider than the items on either side (and its
+  // shadow two more on the right): longer items are cut, so the box stays on
+  // the 80-column screen.
+  const std::size_t most = shadow != 0 ? kMostShadowedItemWidth : kMostItemWidth;
+  std::vector<std::string> shown;
+  for (const std::string& item : items) shown.push_back(item.substr(0, most));
   int width = 0;
-  for (const std::string& item : items) width = std::max(width, static_cast<int>(item.size()));
+  for (const std::string& item : shown) width = std::max(width, static_cast<int>(item.size()));
   const int left = (80 - width) / 2, right = left + width;
   const int bottom = topRow + static_cast<int>(items.size());
   doorColor(itemForeground, background);
   doorBox(left - 3, topRow, right + 4, bottom + 3, boxStyle, shadow);
   doorPrintAt(topRow, left - 1, title);
-  const Menu menu{items, topRow, left, right};
+  const Menu menu{shown, topRow, left, right};
   drawItems(menu, width, itemForeground, hotForeground, background);
   const int chosen = chooseItem(menu);
   restoreColours(attribute);

@@ -221,6 +221,8 @@ void doorPrompt(std::string_view text, std::string_view keySet, std::string& res
 /// Draws a box (style 1-4) with an optional shadow; nothing at level 0.
 void doorBox(int left, int top, int right, int bottom, int style, int shadow);
 /// items[0] is item 1. Returns the chosen item number (0 for no items).
+/// Items longer than the screen leaves room for (72 characters, 69 with a
+/// shadow) are shown cut to that length.
 int doorMenu(std::string_view title, const std::vector<std::string>& items, int itemForeground,
              int hotForeground, int background, int topRow, int boxStyle, int shadow);
 

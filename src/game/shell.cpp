@@ -19,6 +19,9 @@ namespace tav {
 namespace {
 
 constexpr int kNameLength = 17;
+// The Control Room box holds items of 72 characters: "Q)uit to " and 63 of
+// the board's name. A longer name is cut in the menu item.
+constexpr std::size_t kBoardNameShown = 63;
 constexpr int kNoticePause = 36;  // ticks, about two seconds
 const std::string kPressAnyKey = "Press any key to continue";
 
@@ -113,9 +116,9 @@ void showTitleScreen() {
 namespace {
 
 int runMenu() {
-  const std::vector<std::string> items = {"P)lay Tavrel", "M)ake up Missed Turns",
-                                          "I)nstructions On Play", "T)op Ten Scores",
-                                          "Q)uit to " + shellState().config.bbsName};
+  const std::vector<std::string> items = {
+      "P)lay Tavrel", "M)ake up Missed Turns", "I)nstructions On Play", "T)op Ten Scores",
+      "Q)uit to " + shellState().config.bbsName.substr(0, kBoardNameShown)};
   doorSetActivity("menu");
   return doorMenu(" Control Room ", items, kLightCyan, kYellow, kBlue, 10, 2, 0);
 }

@@ -73,6 +73,35 @@ TEST(BoxMenu, DrawsTheBoxTitleItemsAndMarkers) {
   EXPECT_EQ(doorLocalScreen().at(1, 1).attribute, 7) << "the old colours come back";
 }
 
+TEST(BoxMenu, ItemsTooLongForTheScreenAreCutAndTheBoxStaysOnIt) {
+  struct Case {
+    const char* reason;
+    std::size_t length;
+    int shadow;
+    std::size_t shown;
+  } cases[] = {
+      {"72 characters just fit", 72, 0, 72},
+      {"a longer item is cut to 72", 90, 0, 72},
+      {"the shadow takes two columns more", 90, 1, 69},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    DoorHarness door;
+    const std::string item = "Q)uit to " + std::string(c.length - 9, 'x');
+    door.line().typeAt(1, "\r");
+    EXPECT_EQ(doorMenu(" Control Room ", {"P)lay", item}, 11, 14, 1, 10, 2, c.shadow), 1);
+    doorFlush();
+    EXPECT_EQ(door.line().sent().find(";-"), std::string::npos) << "no move off the screen";
+    EXPECT_EQ(door.line().sent().find("[10;0H"), std::string::npos);
+    const std::size_t left = door.row(10).find('\xD5');
+    ASSERT_NE(left, std::string::npos) << door.dump();
+    EXPECT_EQ(door.row(10).back(), '\xB8') << "the top right corner is drawn";
+    EXPECT_LE(door.row(10).size(), c.shadow ? 78u : 80u);
+    EXPECT_EQ(door.row(13).find("Q)uit to"), left + 4);
+    EXPECT_EQ(door.row(13).find_last_of('x') - door.row(13).find("Q)uit") + 1, c.shown);
+  }
+}
+
 TEST(Box, StylesUseTheirPieces) {
   struct Case {
     int style;

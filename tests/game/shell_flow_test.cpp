@@ -276,6 +276,21 @@ TEST_F(ShellFlow, RecordingAGameShowsTheMonthlyPayAndRewritesTheBulletins) {
             std::string::npos);
 }
 
+TEST_F(ShellFlow, ALongBoardNameIsCutInTheMenuAndTheBoxStays) {
+  const std::string name(70, 'B');
+  put("tavrel.cfg", "\"" + name + "\"\r\n\"\"\r\n0\r\n3\r\n\"\"\r\n\"\"\r\n3\r\n");
+  DoorHarness& h = startedCaller();
+  h.line().typeAt(1, "q");
+  h.line().typeAt(5, " ");
+  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  const std::string bytes = sent();
+  EXPECT_EQ(bytes.find("\x1b[10;-"), std::string::npos) << "no move off the screen";
+  const auto quit = bytes.find("uit to " + std::string(63, 'B'));
+  ASSERT_NE(quit, std::string::npos);
+  EXPECT_NE(bytes[quit + 7 + 63], 'B') << "the name is cut at 63 characters";
+  EXPECT_NE(bytes.find("\x1b[10;1H\xD5\xCD"), std::string::npos) << "the box from column 1";
+}
+
 TEST_F(ShellFlow, TheInstructionsReturnToTheTitleWithoutALookup) {
   DoorHarness& h = startedCaller();
   put("tavdoc.ans", "HOW TO PLAY\r\n");
