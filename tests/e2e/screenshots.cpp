@@ -23,10 +23,12 @@ using tav::e2e::Call;
 using tav::e2e::DoorDirectory;
 using tav::e2e::Transport;
 
+// clang-format off
 const std::vector<std::string> kDoorSys = {
     "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Caller", "Springfield",
     "555-0100", "555-0101", "secret", "100", "5", "12-01-2026", "3600", "60", "GR", "23", "Y",
     "", "", "", "", "", "", "", "", ""};
+// clang-format on
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -46,10 +48,17 @@ int ansiColour(int pc) {
 // nearest ones it shows as they are.
 char storable(std::uint8_t character) {
   switch (character) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: return ' ';
-    case 0x1A: return 0x10;  // right arrow as the right-pointing triangle
-    case 0x1B: return 0x11;  // left arrow as the left-pointing triangle
-    default: return static_cast<char>(character);
+    case 0x00:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+      return ' ';
+    case 0x1A:
+      return 0x10;  // right arrow as the right-pointing triangle
+    case 0x1B:
+      return 0x11;  // left arrow as the left-pointing triangle
+    default:
+      return static_cast<char>(character);
   }
 }
 
