@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 
 # Manual pages with the release filled in, and gzipped copies for the package.
-set(tav_man_pages tavrel.6 tavibbs.8 tavrel-door-setup.6)
+set(tav_man_pages tavrel.6 tavibbs.8 tavrel-door-setup.1)
 foreach(page ${tav_man_pages})
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
@@ -21,7 +21,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/tavrel DESTINATION games)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/install-door.sh DESTINATION ${tav_libdir})
 configure_file(${PROJECT_SOURCE_DIR}/scripts/tavrel-door-setup.in
   ${PROJECT_BINARY_DIR}/package/tavrel-door-setup @ONLY)
-install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tavrel-door-setup DESTINATION games)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tavrel-door-setup DESTINATION bin)
 install(FILES
   ${PROJECT_SOURCE_DIR}/data/tavrel.cfg
   ${PROJECT_SOURCE_DIR}/data/tavdoc.ans

@@ -14,17 +14,17 @@ fail() { echo "check-deb: FAILED: $*" >&2; exit 1; }
 
 dpkg-deb -x "$deb" "$root"
 door="$root/bbs/doors/tavrel"
-"$root/usr/games/tavrel-door-setup" "$door"
+"$root/usr/bin/tavrel-door-setup" "$door"
 for file in tavrel tavibbs tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc start.sh; do
   [ -e "$door/$file" ] || fail "the helper did not put $file in the door directory"
 done
 printf '"Check Board"\n""\n0\n3\n""\n""\n3\n' > "$door/tavrel.cfg"
-"$root/usr/games/tavrel-door-setup" "$door" > /dev/null
+"$root/usr/bin/tavrel-door-setup" "$door" > /dev/null
 head -n 1 "$door/tavrel.cfg" | grep -q 'Check Board' || fail "the helper overwrote tavrel.cfg"
 
 version=$("$root/usr/games/tavrel" --version)
 "$door/tavibbs" --version | grep -q "^tavibbs ${version#tavrel }$" || fail "tavibbs --version"
-for page in man6/tavrel.6.gz man8/tavibbs.8.gz man6/tavrel-door-setup.6.gz; do
+for page in man6/tavrel.6.gz man8/tavibbs.8.gz man1/tavrel-door-setup.1.gz; do
   gzip -t "$root/usr/share/man/$page" || fail "no manual page $page"
 done
 
