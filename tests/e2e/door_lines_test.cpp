@@ -170,7 +170,9 @@ TEST_F(DoorLines, LocalPlayAtATerminal) {
   Watched side{sysop, &screen};
   ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Enter Your Full Name"); }))
       << screen.row(12);
-  EXPECT_TRUE(screen.shows("Local Mode")) << "the status area: " << screen.row(25);
+  // The status rows may come in a later frame than the prompt.
+  EXPECT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Local Mode"); }))
+      << "the status area: " << screen.row(25);
   const std::string name = "Pat Local\r";
   ASSERT_EQ(::write(sysop, name.data(), name.size()), static_cast<ssize_t>(name.size()));
   EXPECT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Control Room"); }));
