@@ -60,7 +60,7 @@ void settlePlayerName() {
     std::string typed;
     int length = kNameLength;
     doorInputLine("Local Play Detected. Enter Your Full Name ", typed, kYellow, kRed, length);
-    doorContext.callerName = doorProperCase(typed);
+    doorContext.callerName = doorProperCase(printableText(typed));
     shell.playerName = storableText(doorContext.callerName);
     doorTexts().statusCaller = shell.playerName + " of Here";
     return;

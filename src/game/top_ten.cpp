@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "text/stored_text.h"
 
 namespace tav {
 namespace {
@@ -182,7 +183,12 @@ std::string ansiBulletin(const TopTen& topTen, std::string_view monthCode) {
 }
 
 void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode) {
-  const TopTen topTen = selectTopTen(readScoreFile());
+  TopTen topTen = selectTopTen(readScoreFile());
+  // Names stored before they were cleaned on the way in must not reach a
+  // caller's terminal either.
+  for (TopTenSlot* slot : {&topTen.lastMonth, &topTen.allTime})
+    slot->name = printableText(slot->name);
+  for (TopTenSlot& slot : topTen.slots) slot.name = printableText(slot.name);
   replaceFile(config.asciiBulletin, asciiBulletin(topTen));
   replaceFile(config.ansiBulletin, ansiBulletin(topTen, monthCode));
 }

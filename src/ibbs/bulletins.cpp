@@ -40,16 +40,6 @@ std::string rule() { return kRed + std::string(77, '-') + kLineEnd; }
 
 }  // namespace
 
-std::string printableText(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) shown += c;
-  }
-  return shown;
-}
-
 std::string bulletinTimeText(const LocalTime& time) {
   const int hour = time.hour > 12 ? time.hour - 12 : time.hour;
   char text[32];

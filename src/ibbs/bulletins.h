@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "ibbs/exchange_records.h"
+#include "text/stored_text.h"  // printableText: nothing another board sends acts on a screen
 
 namespace tav {
 
 struct LocalTime;
-
-/// The text without control characters (bytes below 32 and DEL): nothing
-/// another board sends may become an escape sequence on a caller's screen.
-std::string printableText(std::string_view text);
 
 /// The time of day as the scores bulletin shows it: 12-hour, no leading zero
 /// on the hour, " AM" or " PM" ("0:30:15 AM", "12:05:00 PM").

@@ -357,6 +357,20 @@ TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {
   }
 }
 
+// A name a caller typed at sign-up reaches every later caller's screen in the
+// top ten, so terminal codes in it are dropped as the drop file is read.
+TEST_F(DropFileTest, TerminalCodesInNamesAreDropped) {
+  const std::string hostile =
+      "Eve\x1b]0;pwned\x07\x1b[5m\x0c\x9b"
+      "2JName";
+  Lines lines = kLayouts[0].lines;  // DORINFO1.DEF: the first and the last name
+  lines[6] = hostile;
+  lines[7] = "O'Brien\x7f";
+  put("DORINFO1.DEF", joined(lines, lines.size(), "\r\n"));
+  ASSERT_EQ(failureOf("DORINFO1.DEF"), "");
+  EXPECT_EQ(doorContext.callerName, "Eve]0;pwned[5m2JName O'Brien");
+}
+
 // --name=alias: the handle where the layout carries one, else the real name.
 TEST_F(DropFileTest, TheAliasWhereTheDropFileCarriesOne) {
   for (const Layout& layout : kLayouts) {

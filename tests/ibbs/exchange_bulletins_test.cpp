@@ -83,10 +83,10 @@ TEST(Bulletins, ControlCharactersFromOtherBoardsNeverReachTheCaller) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'),
               std::count(bytes.begin(), bytes.end(), '\r'));
   }
-  EXPECT_NE(scores.find("[2J]0;owned\x9b"
+  EXPECT_NE(scores.find("[2J]0;owned"
                         "Evil"),
             std::string::npos)
-      << "the printable rest stays";
+      << "the printable rest stays; the 8-bit CSI goes too";
   EXPECT_EQ(printableText("Ann\x1b"
                           "e"),
             "Anne");

@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/file_lookup.h"
 #include "platform/files.h"
+#include "text/stored_text.h"
 #include "text/text_helpers.h"
 
 namespace tav {
@@ -294,6 +295,10 @@ void readDropFile(std::string_view commandTail) {
     readTextLayout(c.dropFileType, lines, c);
     readMonitorFacts(c.dropFileType, lines, c.dropFilePath, c);
   }
+  // The board fills these from what the caller typed at sign-up; the door
+  // shows and stores them, so no terminal code in them reaches a screen.
+  for (std::string* text : {&c.callerName, &c.callerAlias, &c.callerLocation})
+    *text = printableText(*text);
   c.dropFileRead = true;
   doorContext = c;
 }
