@@ -83,6 +83,16 @@ TEST(CharsetProbe, TheAnswerChoosesAndNeverBecomesKeys) {
   }
 }
 
+TEST(CharsetProbe, ANameTypedAtTheStartGetsNoAnswerInIt) {
+  const Start start{Charset::automatic, 1, {{0.2, "Pa"}, {1.2, ESC + "[12;3R"}, {1.4, "t\r"}}};
+  DoorHarness door(optionsFor(start));
+  startCall(door, start);
+  std::string name;
+  int length = 20;
+  doorInputLine("Name? ", name, 15, 0, length);
+  EXPECT_EQ(name, "Pat");
+}
+
 TEST(CharsetProbe, AnsweredAtOnceTheCallIsNotHeldUp) {
   const Start start{Charset::automatic, 1, {{0.03, ESC + "[1;2R"}}};
   DoorHarness door(optionsFor(start));

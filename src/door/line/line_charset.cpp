@@ -17,8 +17,8 @@ namespace {
 // BBS terminal does, and ASCII, which is the same in both.
 constexpr std::array<bool, 256> kPassed = [] {
   std::array<bool, 256> table{};
-  for (int byte : {0x00, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x1B}) table[byte] = true;
-  for (int byte = 0x20; byte < 0x7F; ++byte) table[byte] = true;
+  for (std::size_t byte : {0x00u, 0x07u, 0x08u, 0x09u, 0x0Au, 0x0Du, 0x1Bu}) table[byte] = true;
+  for (std::size_t byte = 0x20; byte < 0x7F; ++byte) table[byte] = true;
   return table;
 }();
 

@@ -70,7 +70,7 @@ constexpr Utf8 encode(char32_t code) {
 
 constexpr std::array<Utf8, 256> kUtf8 = [] {
   std::array<Utf8, 256> table{};
-  for (int i = 0; i < 256; ++i) table[i] = encode(kCp437[i]);
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = encode(kCp437[i]);
   return table;
 }();
 
