@@ -19,6 +19,7 @@
 #include "door/dropfile/context.h"
 #include "door/line/line.h"
 #include "door/line/line_charset.h"
+#include "door/redraw_mode.h"
 #include "door/screen/emulator.h"
 #include "door/terminal/sysop_terminal.h"
 #include "platform/clock.h"
@@ -43,6 +44,10 @@ struct DoorPlatform {
   /// The caller's character set as the sysop chose it; doorInit settles
   /// `automatic` by asking the caller's terminal.
   Charset charset = Charset::cp437;
+  /// How the caller's screen is redrawn; doorInit settles `automatic` by the
+  /// drop file's line rate. Compact needs ANSI or AVATAR: a plain terminal
+  /// always gets every byte.
+  RedrawMode redraw = RedrawMode::full;
 };
 
 /// Hands the runtime its platform; call before doorInit.
@@ -81,6 +86,8 @@ int doorGraphicsLevel();
 bool doorCallerUsesUtf8();
 /// True in local play (nothing goes to a line).
 bool doorIsLocal();
+/// True when the caller gets compact redraws (only the changed cells).
+bool doorRedrawsCompactly();
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
 /// gets the key text (NUL ";", NUL "<", NUL "D") at any point the runtime
 /// reads the local keyboard. It may throw (DoorReturn, ChatResume).

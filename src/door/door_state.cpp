@@ -27,13 +27,42 @@ Clock& clock() {
   return given ? *given : fallback;
 }
 
-void sendToCaller(std::string_view bytes) {
+namespace {
+
+void sendToLine(std::string_view bytes) {
   DoorState& s = state();
-  if (s.local || s.ended || !s.platform.line) return;
   if (!s.utf8Line) return s.platform.line->send(bytes);
   s.callerWire.clear();
   appendUtf8ForCaller(bytes, s.callerWire);
   s.platform.line->send(s.callerWire);
+}
+
+bool lineOpen() {
+  const DoorState& s = state();
+  return !s.local && !s.ended && s.platform.line;
+}
+
+}  // namespace
+
+void sendToCaller(std::string_view bytes) {
+  if (!lineOpen() || state().compact) return;
+  sendToLine(bytes);
+}
+
+void sendRawToCaller(std::string_view bytes) {
+  if (!lineOpen()) return;
+  updateCaller();
+  sendToLine(bytes);
+}
+
+// While the local screen is the sysop's alone (the shell) the caller keeps
+// the screen it had.
+void updateCaller() {
+  DoorState& s = state();
+  if (!s.compact || !lineOpen() || s.callerHeld) return;
+  s.callerUpdate.clear();
+  s.callerSync.update(s.emulator.screen(), s.emulator.attribute(), s.callerUpdate);
+  if (!s.callerUpdate.empty()) sendToLine(s.callerUpdate);
 }
 
 void printUnchecked(std::string_view bytes) {
@@ -44,6 +73,7 @@ void printUnchecked(std::string_view bytes) {
 void flushOutput() {
   DoorState& s = state();
   if (s.ended) return;  // the line is closed and the terminal given back
+  updateCaller();
   if (s.platform.line && !s.local) s.platform.line->flush();
   if (s.platform.sysop) s.platform.sysop->present(s.emulator.screen());
 }

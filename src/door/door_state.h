@@ -15,6 +15,7 @@
 #include "door/door_settings.h"
 #include "door/dropfile/context.h"
 #include "door/line/line_charset.h"
+#include "door/screen/caller_sync.h"
 #include "door/screen/emulator.h"
 
 namespace tav::detail {
@@ -77,7 +78,13 @@ struct DoorState {
   std::string callerBytes;
   std::string callerKey;
   bool reportTailDue = false;  // the rest of a cut-off cursor report may come
-  std::string callerWire;  // output translated for a UTF-8 caller
+  std::string callerWire;      // output translated for a UTF-8 caller
+  // Compact redraws: what the game prints goes to the local screen only,
+  // and each flush sends the caller the cells that changed.
+  bool compact = false;
+  bool callerHeld = false;  // the local screen is not the caller's (the shell)
+  CallerScreenSync callerSync;
+  std::string callerUpdate;
 };
 
 /// The one door state.
@@ -89,8 +96,15 @@ Clock& clock();
 inline const DoorTexts& texts() { return state().texts; }
 inline const DoorSettings& settings() { return state().settings; }
 
-/// Queues bytes for the caller (nothing in local play or after the end).
+/// Queues bytes for the caller (nothing in local play or after the end);
+/// with compact redraws the screen's bytes wait for the next update.
 void sendToCaller(std::string_view bytes);
+/// Queues bytes that are no part of the screen (the bell) for the caller
+/// now, after the update they follow.
+void sendRawToCaller(std::string_view bytes);
+/// With compact redraws: queues the cells that changed since the last
+/// update for the caller.
+void updateCaller();
 /// Sends to the caller and draws locally, without the clock check.
 void printUnchecked(std::string_view bytes);
 /// Writes what is queued to the line and shows the local screen.

@@ -61,7 +61,7 @@ void doorBackspaces(int n) {
   for (int i = 0; i < n; ++i) doorPrint("\b \b");
 }
 
-void doorRemotePrint(std::string_view text) { detail::sendToCaller(text); }
+void doorRemotePrint(std::string_view text) { detail::sendRawToCaller(text); }
 
 // The presenter draws the cursor where the emulator left it, so there is no
 // separate hardware cursor to move.
@@ -104,6 +104,7 @@ void doorCls() {
   // (xterm, PuTTY) do not, so the home is sent too: a screen drawn after a
   // clear starts at the top on both.
   doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J\x1b[H" : "\f");
+  if (state().compact) state().callerSync.forget();  // a clear redraws everything
   doorTimeCheck();
   doorStatusLine();
 }

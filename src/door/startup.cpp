@@ -45,6 +45,15 @@ void takeLine() {
   s.local = s.port == 0 || !s.platform.line;
 }
 
+// Compact redraws need a terminal that can move its cursor.
+void chooseRedraw() {
+  detail::DoorState& s = state();
+  s.compact = !s.local && s.graphics >= 1 &&
+              redrawsCompactly(s.platform.redraw, detail::numericValue(s.call.baudText));
+  if (s.compact)
+    s.callerSync.reset(s.windowRows, s.graphics == 2 ? CallerCodes::avatar : CallerCodes::ansi);
+}
+
 void startCallClock() {
   detail::DoorState& s = state();
   s.lastTicks = detail::ticksNow();
@@ -66,6 +75,7 @@ void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSetting
   s.ended = false;
   takeLine();
   detail::chooseCallerCharset();
+  chooseRedraw();
   startCallClock();
   s.initialized = true;
   doorStatusLine();
@@ -82,6 +92,8 @@ const DoorContext& doorCall() { return state().call; }
 int doorGraphicsLevel() { return state().graphics; }
 
 bool doorIsLocal() { return state().local; }
+
+bool doorRedrawsCompactly() { return state().compact; }
 
 bool doorCallerUsesUtf8() { return state().utf8Line; }
 

@@ -70,6 +70,12 @@ constexpr Option kOptions[] = {
        line.node = node;
      },
      true},
+    {"--redraw", "MODE", "full, compact (only what changed, for slow lines) or auto (default)",
+     [](GameCommandLine& line, std::string_view name) {
+       line.redraw = redrawModeNamed(name);
+       if (!line.redraw)
+         line = failed("--redraw takes full, compact or auto, not '" + std::string(name) + "'");
+     }},
 };
 
 }  // namespace
@@ -148,6 +154,7 @@ std::string gameHelpText() {
       "Environment:\n"
       "  TAVREL_LINE     serial device of the caller's line (a dial-up node)\n"
       "  TAVREL_CHARSET  the caller's character set when --charset is not given\n"
+      "  TAVREL_REDRAW   the redraw mode when --redraw is not given\n"
       "  TAVREL_SEED     a fixed number for the game's random choices\n"
       "  SHELL           the shell the sysop's Alt-J opens\n"
       "\n"
@@ -165,6 +172,12 @@ std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* en
   if (chosen) return chosen;
   if (environment == nullptr || *environment == '\0') return Charset::cp437;
   return charsetNamed(environment);
+}
+
+std::optional<RedrawMode> callRedraw(std::optional<RedrawMode> chosen, const char* environment) {
+  if (chosen) return chosen;
+  if (environment == nullptr || *environment == '\0') return RedrawMode::automatic;
+  return redrawModeNamed(environment);
 }
 
 std::string gameVersionText() { return "tavrel " TAV_VERSION "\n"; }

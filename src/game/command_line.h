@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "door/line/line_charset.h"
+#include "door/redraw_mode.h"
 
 namespace tav {
 
@@ -33,6 +34,9 @@ struct GameCommandLine {
   bool json = false;
   /// For kWatchNode: the node to watch (--watch N), 1 or more.
   int node = 0;
+  /// --redraw=full|compact|auto: how the caller's screen is redrawn; unset
+  /// when not given.
+  std::optional<RedrawMode> redraw;
 };
 
 /// Reads the arguments after the program name. An argument that starts with
@@ -49,6 +53,14 @@ std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* en
 /// What tavrel says when TAVREL_CHARSET names no character set.
 inline constexpr std::string_view kCharsetEnvironmentError =
     "tavrel: TAVREL_CHARSET names no character set (use cp437, utf8 or auto)";
+
+/// The redraw mode for the call: `chosen` when set, else the one
+/// `environment` names (TAVREL_REDRAW's value; null or empty when unset),
+/// else auto. Nothing when the variable names no mode.
+std::optional<RedrawMode> callRedraw(std::optional<RedrawMode> chosen, const char* environment);
+/// What tavrel says when TAVREL_REDRAW names no redraw mode.
+inline constexpr std::string_view kRedrawEnvironmentError =
+    "tavrel: TAVREL_REDRAW names no redraw mode (use full, compact or auto)";
 
 /// The --help text: how the game is started, its options and the
 /// environment variables it reads, ending in a newline.

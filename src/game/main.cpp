@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
     std::cerr << tav::kCharsetEnvironmentError << '\n';
     return 2;
   }
+  const std::optional<tav::RedrawMode> redraw =
+      tav::callRedraw(line.redraw, std::getenv("TAVREL_REDRAW"));
+  if (!redraw) {
+    std::cerr << tav::kRedrawEnvironmentError << '\n';
+    return 2;
+  }
   // A start that fails goes to the sysop's error log too: a board that runs
   // the door detached shows its output to nobody.
   try {
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
     const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};
     tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext, monitor);
     platform.charset = *charset;
+    platform.redraw = *redraw;
     tav::doorUsePlatform(std::move(platform));
   } catch (const std::exception& error) {
     tav::reportStartFailure(std::string("ERROR: ") + error.what());

@@ -45,6 +45,7 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
     platform.sysop = std::move(sysop);
   }
   platform.charset = o.charset;
+  platform.redraw = o.redraw;
   platform.waitForInput = [this](std::chrono::microseconds slice) { waitForInput(slice); };
   doorUsePlatform(std::move(platform));
   if (o.init) {

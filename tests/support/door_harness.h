@@ -28,6 +28,8 @@ struct HarnessOptions {
   /// Changes the call's facts, the texts or the settings before doorInit (a
   /// window of 25 rows, a shorter inactivity limit, ...).
   std::function<void(DoorContext&, DoorTexts&, DoorSettings&)> adjustTables;
+  /// How the caller's screen is redrawn.
+  RedrawMode redraw = RedrawMode::full;
   /// false: the harness stops before doorInit (for start-up tests).
   bool init = true;
   /// The game bars the built-in chat right after doorInit.

@@ -60,6 +60,7 @@ void ScriptedLine::flush() {
   sent_ += queued_;
   queued_.clear();
   ++writeCalls_;
+  if (onFlush) onFlush();
 }
 
 void ScriptedLine::flushInput() {

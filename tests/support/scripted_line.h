@@ -3,6 +3,7 @@
 // clock reaches their time, and every byte the door flushes is recorded.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ class ScriptedLine : public Line {
   void clearSent() { sent_.clear(); }
   /// Bytes queued by send() and not flushed yet.
   const std::string& unflushed() const { return queued_; }
+  /// Called after each flush that sent at least one byte.
+  std::function<void()> onFlush;
   /// The number of flushes that sent at least one byte.
   int writeCalls() const { return writeCalls_; }
   /// Every setDtr call in order (false = dropped).

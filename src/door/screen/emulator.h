@@ -30,6 +30,9 @@ class Emulator {
   std::uint8_t attribute() const;
   /// Moves the cursor, held inside the window.
   void setCursor(int row, int column);
+  /// Puts back every cell and the cursor of an earlier screen(); the
+  /// attribute and the parser are kept.
+  void restoreScreen(const Screen& screen) { screen_ = screen; }
   /// Clears the window in the current attribute and homes the cursor.
   void clearWindow();
   /// Follows a later change of option 19 (AVATAR codes understood or

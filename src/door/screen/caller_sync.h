@@ -1,0 +1,47 @@
+#pragma once
+// Compact redraws: the caller's screen brought up to date by sending only
+// the cells that changed. A model of the caller's terminal (an emulator fed
+// exactly the bytes sent) says what the caller shows, so every update ends
+// with the caller's window the same, cell for cell, as the wanted screen.
+
+#include <cstdint>
+#include <string>
+
+#include "door/screen/emulator.h"
+#include "door/screen/screen.h"
+
+namespace tav {
+
+/// The codes the caller's terminal understands.
+enum class CallerCodes : std::uint8_t { ansi, avatar };
+
+class CallerScreenSync {
+ public:
+  /// A caller whose window is rows 1..windowRows, screen unknown (the first
+  /// update clears it).
+  void reset(int windowRows, CallerCodes codes);
+  /// The caller's screen is to be cleared and drawn anew at the next update
+  /// (a clear screen, a redraw the caller asked for, the end of a chat).
+  void forget() { known_ = false; }
+  /// Appends to `out` the bytes that bring the caller's window to rows
+  /// 1..windowRows of `want`, its cursor to want's cursor and its colour to
+  /// `attribute`; nothing when the caller already shows all of it. The one
+  /// cell that would scroll the caller's screen (the last of the bottom row
+  /// below a full-height window) is left as it is.
+  void update(const Screen& want, std::uint8_t attribute, std::string& out);
+
+ private:
+  void send(std::string_view bytes, std::string& out);
+  void moveTo(int row, int column, const Screen& want, std::string& out);
+  void setAttribute(std::uint8_t attribute, std::string& out);
+
+  Emulator model_;
+  int rows_ = 23;
+  CallerCodes codes_ = CallerCodes::ansi;
+  bool known_ = false;
+  // After a character in the last column a terminal may hold the cursor
+  // there (xterm) or wrap (ANSI.SYS): the next move is absolute.
+  bool cursorUncertain_ = true;
+};
+
+}  // namespace tav
