@@ -1,0 +1,212 @@
+// The node's endpoint on real Unix sockets in a temporary door directory:
+// its folder and socket closed to others, stale and live sockets, the
+// status reply, one steering watcher among lookers, the shell at the
+// watcher, and a watcher that stops reading, which must never hold up the
+// node.
+
+#include "door/monitor/node_endpoint.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "door/monitor/node_connection.h"
+#include "support/temp_dir.h"
+
+namespace tav::monitor {
+namespace {
+
+using namespace std::chrono_literals;
+
+NodeFacts someFacts() {
+  NodeFacts facts;
+  facts.callerName = "Jane Caller";
+  facts.line = "stdio";
+  facts.activity = "menu";
+  facts.minutesLeft = 42;
+  return facts;
+}
+
+class NodeEndpointTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<NodeEndpoint> open(int node = 3) {
+    std::string problem;
+    auto endpoint = NodeEndpoint::open(folder_, node, someFacts, problem);
+    EXPECT_TRUE(endpoint) << problem;
+    return endpoint;
+  }
+  // A watcher let in, its role read.
+  std::unique_ptr<NodeConnection> watcher(NodeEndpoint& node, std::string_view expectedRole) {
+    auto connection = std::make_unique<NodeConnection>(folder_, 3);
+    EXPECT_TRUE(connection->send(MessageType::kHello, kHelloWatch));
+    const auto role = serveUntilMessage(node, *connection);
+    EXPECT_TRUE(role && role->type == MessageType::kRole && role->body == expectedRole);
+    return connection;
+  }
+  // Runs the node's side until the client has a message.
+  static std::optional<Message> serveUntilMessage(NodeEndpoint& node, NodeConnection& client) {
+    for (int i = 0; i < 200; ++i) {
+      node.keyWaiting();
+      if (auto message = client.receive(10ms)) return message;
+    }
+    return std::nullopt;
+  }
+  bool pollReady(const NodeEndpoint& node) {
+    pollfd p{node.pollFd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+
+  testing::TempDir temp_{"tav-endpoint-"};
+  std::string folder_ = temp_.dir() + "nodes/";
+};
+
+TEST_F(NodeEndpointTest, OpensClosedToOthersAndReplacesOnlyDeadSockets) {
+  {
+    auto node = open();
+    struct stat folder {
+    }, socket{};
+    ASSERT_EQ(::stat(folder_.c_str(), &folder), 0);
+    ASSERT_EQ(::stat((folder_ + "3").c_str(), &socket), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_EQ(socket.st_mode & 07777, 0600u);
+    node->present(Screen{});
+    EXPECT_FALSE(pollReady(*node)) << "nobody attached: nothing wakes the node";
+
+    std::string problem;
+    EXPECT_FALSE(NodeEndpoint::open(folder_, 3, someFacts, problem)) << "node 3 is live";
+    EXPECT_EQ(problem,
+              "node 3 is already running (" + folder_ + "3 answers); this node plays unmonitored");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "3")) << "an ended node removes its socket";
+
+  // A socket nobody listens on, as a killed node leaves it.
+  const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, (folder_ + "4").c_str());
+  ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(dead);
+  EXPECT_TRUE(open(4)) << "a stale socket is replaced";
+
+  std::ofstream(folder_ + "5") << "not a socket";
+  std::string problem;
+  EXPECT_FALSE(NodeEndpoint::open(folder_, 5, someFacts, problem));
+  EXPECT_NE(problem.find("is not a node's socket"), std::string::npos) << problem;
+
+  ::chmod(folder_.c_str(), 0755);
+  EXPECT_TRUE(open(6));
+  struct stat folder {};
+  ::stat(folder_.c_str(), &folder);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u) << "a folder opened to others is closed again";
+}
+
+TEST_F(NodeEndpointTest, StatusReaderGetsTheFactsAndTheWatcherCount) {
+  auto node = open();
+  auto looking = watcher(*node, kRoleSteer);
+  NodeConnection status(folder_, 3);
+  ASSERT_TRUE(status.send(MessageType::kHello, kHelloStatus));
+  const auto reply = serveUntilMessage(*node, status);
+  ASSERT_TRUE(reply && reply->type == MessageType::kStatus);
+  const auto facts = decodeFacts(reply->body);
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->callerName, "Jane Caller");
+  EXPECT_EQ(facts->minutesLeft, 42);
+  EXPECT_EQ(facts->watchers, 1);
+  EXPECT_FALSE(serveUntilMessage(*node, status));
+  EXPECT_FALSE(status.isOpen()) << "the node closes a status reader after the reply";
+}
+
+TEST_F(NodeEndpointTest, OneWatcherSteersTheOthersLook) {
+  auto node = open();
+  Screen screen;
+  screen.at(2, 3) = Cell{'Q', 0x1E};
+  node->present(screen);
+  auto first = watcher(*node, kRoleSteer);
+  auto second = watcher(*node, kRoleLook);
+  node->present(screen);
+  for (NodeConnection* client : {first.get(), second.get()}) {
+    const auto frame = serveUntilMessage(*node, *client);
+    ASSERT_TRUE(frame && frame->type == MessageType::kScreen);
+    Screen seen;
+    ASSERT_TRUE(applyScreenDelta(seen, frame->body));
+    EXPECT_EQ(seen, screen) << "the first frame is the whole screen";
+  }
+
+  second->send(MessageType::kKey, encodeKey({"l", false, 0}));
+  first->send(MessageType::kKey, encodeKey({"=", true, 131}));
+  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(node->keyWaiting());
+  const LocalKey key = node->readKey();
+  EXPECT_TRUE(key.alt && key.scanCode == 131);
+  EXPECT_FALSE(node->keyWaiting()) << "a looking watcher's key goes nowhere";
+
+  first.reset();  // the steering watcher detaches
+  const auto role = serveUntilMessage(*node, *second);
+  ASSERT_TRUE(role && role->type == MessageType::kRole);
+  EXPECT_EQ(role->body, kRoleSteer) << "the next watcher steers";
+}
+
+TEST_F(NodeEndpointTest, ShellRunsAtTheSteeringWatcher) {
+  auto node = open();
+  auto steering = watcher(*node, kRoleSteer);
+  std::thread sysop([&] {
+    const auto asked = steering->receive(10s);
+    if (asked && asked->type == MessageType::kShell) steering->send(MessageType::kShellDone, "");
+  });
+  node->runShell();  // returns once the watcher's shell is done
+  sysop.join();
+  EXPECT_TRUE(steering->isOpen());
+
+  std::thread leaving([&] {
+    steering->receive(10s);
+    steering.reset();  // the watcher goes away in the middle of the shell
+  });
+  node->runShell();
+  leaving.join();
+}
+
+// The watcher's socket fills and the node goes on presenting screens: none
+// of it may block. Once the watcher reads again, what it rebuilds is the
+// node's screen as it is now.
+TEST_F(NodeEndpointTest, AStalledWatcherNeverHoldsUpTheNode) {
+  auto node = open();
+  auto stalled = watcher(*node, kRoleSteer);
+  Screen screen;
+  for (int frame = 0; frame < 3000; ++frame) {
+    for (int column = 1; column <= kScreenColumns; ++column)
+      for (int row = 1; row <= 23; ++row)
+        screen.at(row, column) = Cell{static_cast<std::uint8_t>('A' + (frame + row) % 26),
+                                      static_cast<std::uint8_t>(frame % 127)};
+    node->present(screen);  // would hang here if a send blocked
+  }
+  Screen seen;
+  for (int round = 0; round < 400 && seen != screen; ++round) {
+    node->present(screen);
+    while (auto message = stalled->receive(5ms))
+      if (message->type == MessageType::kScreen) ASSERT_TRUE(applyScreenDelta(seen, message->body));
+  }
+  EXPECT_EQ(seen, screen);
+}
+
+TEST_F(NodeEndpointTest, RestoreTellsTheWatchersTheCallIsOver) {
+  auto node = open();
+  auto client = watcher(*node, kRoleSteer);
+  node->restore();
+  std::optional<Message> last;
+  while (auto message = client->receive(1s)) last = message;
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->type, MessageType::kEnd);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "3"));
+  EXPECT_EQ(node->pollFd(), -1);
+}
+
+}  // namespace
+}  // namespace tav::monitor
