@@ -190,8 +190,11 @@ TEST_F(NodeEndpointTest, AStalledWatcherNeverHoldsUpTheNode) {
   Screen seen;
   for (int round = 0; round < 400 && seen != screen; ++round) {
     node->present(screen);
-    while (auto message = stalled->receive(5ms))
-      if (message->type == MessageType::kScreen) ASSERT_TRUE(applyScreenDelta(seen, message->body));
+    while (auto message = stalled->receive(5ms)) {
+      if (message->type == MessageType::kScreen) {
+        ASSERT_TRUE(applyScreenDelta(seen, message->body));
+      }
+    }
   }
   EXPECT_EQ(seen, screen);
 }
