@@ -90,7 +90,8 @@ bool doorIsLocal();
 bool doorRedrawsCompactly();
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
 /// gets the key text (NUL ";", NUL "<", NUL "D") at any point the runtime
-/// reads the local keyboard. It may throw (DoorReturn, ChatResume).
+/// reads the local keyboard. It may throw (DoorReturn, ChatResume). Keys
+/// read inside doorInit are held and handed over at the first read after it.
 void doorSetHotKeyHandler(std::function<void(const std::string& key)> handler);
 
 // --- output ---

@@ -159,12 +159,20 @@ void runHotKey(const std::string& key) {
 void pumpLocalKeys() {
   DoorState& s = state();
   if (!s.platform.sysop || s.inShell) return;
+  while (!s.holdHotKeys && !s.heldHotKeys.empty()) {
+    const std::string key = s.heldHotKeys.front();
+    s.heldHotKeys.erase(s.heldHotKeys.begin());
+    if (s.hotKeys && !hotKeyActive(key)) runHotKey(key);
+  }
   // Keys beyond the bound stay in the terminal until the door has used some.
   while (s.localKeys.size() < kLocalKeyBound && s.platform.sysop->keyWaiting()) {
     LocalKey key = s.platform.sysop->readKey();
     if (key.key.empty() && !key.alt) break;
     if (isHotKey(key) && s.hotKeys && !hotKeyActive(key.key)) {
-      runHotKey(key.key);
+      if (s.holdHotKeys)
+        s.heldHotKeys.push_back(std::move(key.key));
+      else
+        runHotKey(key.key);
       continue;
     }
     s.localKeys.push_back(std::move(key));

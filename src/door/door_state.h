@@ -69,6 +69,10 @@ struct DoorState {
   Emulator emulator;
   std::function<void(const std::string&)> hotKeys;
   std::vector<std::string> activeHotKeys;  // keys whose handler is running
+  // doorInit holds the hot keys it reads: the game has nowhere to resume a
+  // chat until the door is up. They run at the first read after it.
+  bool holdHotKeys = false;
+  std::vector<std::string> heldHotKeys;
   std::deque<LocalKey> localKeys;          // read from the sysop's keyboard, not yet used
   // The caller's side: bytes read from the line (CP437, after translation)
   // and not yet used, the key decoded from their front, and the line's

@@ -68,6 +68,13 @@ void startCallClock() {
 
 void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) {
   detail::DoorState& s = state();
+  // A hot key's handler may throw (the game's chat resumes a loop that does
+  // not exist yet): the keys read here wait for the first read after it.
+  s.holdHotKeys = true;
+  struct Release {
+    detail::DoorState& s;
+    ~Release() { s.holdHotKeys = false; }
+  } release{s};
   detail::clearLocalScreen();
   takeTables(call, texts, settings);
   s.emulator.reset(s.windowRows, s.settings.avatar);

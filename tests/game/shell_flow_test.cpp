@@ -336,6 +336,36 @@ TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   EXPECT_NE(log.find("tavrel.cfg"), std::string::npos) << log;
 }
 
+// A hot key waiting when the door starts reaches the game once it can act on
+// it, whatever moment of the start-up read it.
+TEST_F(ShellFlow, ASysopKeyDuringStartUpIsActedOnNotLost) {
+  struct Case {
+    const char* reason;
+    std::string key;
+    bool chat;
+  };
+  const Case cases[] = {
+      {"F10 waiting before the door starts opens the chat", kKeyF10, true},
+      {"F1 waiting before the door starts ends the call", kKeyF1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    HarnessOptions options;
+    options.init = false;
+    DoorHarness& h = start(options);
+    h.sysop().press(c.key);
+    if (c.chat) {
+      h.sysop().pressAt(5, "\x1b");
+      h.sysop().pressAt(10, kKeyF1);
+    }
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(sent().find("THE SYSOP WISHES TO CHAT") != std::string::npos, c.chat);
+    EXPECT_EQ(sent().find("Control Room") != std::string::npos, c.chat)
+        << "after the chat the start-up goes on to the title and menu";
+    EXPECT_FALSE(exists("tavrel.err"));
+  }
+}
+
 TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
   struct Case {
     const char* reason;
