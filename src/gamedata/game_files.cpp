@@ -1,5 +1,7 @@
 #include "gamedata/game_files.h"
 
+#include "platform/file_update.h"
+
 namespace tav {
 
 GameFiles::GameFiles(std::string directory) : directory_(std::move(directory)) {
@@ -7,5 +9,10 @@ GameFiles::GameFiles(std::string directory) : directory_(std::move(directory)) {
 }
 
 std::string GameFiles::path(std::string_view name) const { return directory_ + std::string(name); }
+
+SharedLock::SharedLock(const GameFiles& files) : lock_(files.lockFile()) {
+  finishPendingUpdate(files.updateRecord());
+  removeLeftoverTemporaries(files.directory());
+}
 
 }  // namespace tav

@@ -23,6 +23,9 @@ inline constexpr std::string_view kGameConfigFileName = "tavrel.cfg";
 inline constexpr std::string_view kLeagueConfigFileName = "IBBS.CFG";
 /// The lock file beside the data files; it holds nothing, only its flock counts.
 inline constexpr std::string_view kSharedLockFileName = "tavrel.lck";
+/// The redo record of an update of several files (see FileUpdate), replayed
+/// by the next holder of the shared lock after a crash.
+inline constexpr std::string_view kUpdateRecordName = "tavrel.upd";
 
 /// The game's data files in one directory.
 class GameFiles {
@@ -42,17 +45,20 @@ class GameFiles {
   std::string gameConfigFile() const { return path(kGameConfigFileName); }
   std::string leagueConfigFile() const { return path(kLeagueConfigFileName); }
   std::string lockFile() const { return path(kSharedLockFileName); }
+  std::string updateRecord() const { return path(kUpdateRecordName); }
 
  private:
   std::string directory_;
 };
 
 /// The shared lock of the game's files, held for the object's life. Blocks
-/// until no other process holds it; a lock file that cannot be made or
-/// locked: Failure as the file functions.
+/// until no other process holds it, then finishes what a killed run left: an
+/// update of several files is completed from its redo record and the work
+/// files of interrupted rewrites are removed. A lock file that cannot be made
+/// or locked, or a damaged redo record: Failure as the file functions.
 class SharedLock {
  public:
-  explicit SharedLock(const GameFiles& files) : lock_(files.lockFile()) {}
+  explicit SharedLock(const GameFiles& files);
 
  private:
   FileLock lock_;

@@ -1,9 +1,11 @@
 #include "gamedata/month_roll_over.h"
 
 #include "platform/failure.h"
+#include "platform/file_update.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
+#include "text/stored_text.h"
 
 namespace tav {
 namespace {
@@ -20,25 +22,44 @@ std::string dateRecord(std::string_view today) {
   return RecordWriter().text(today).endRecord().bytes();
 }
 
-// Only the month of the last run counts: the first two characters.
+bool isDate(std::string_view text) {
+  const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (!digit(i)) return false;
+  const int month = (text[0] - '0') * 10 + (text[1] - '0');
+  const int day = (text[3] - '0') * 10 + (text[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Only the month of the last run counts, but a file that does not hold a
+// date is damaged, not a date of another month: taking it for one would roll
+// this month's scores away.
 std::string lastRunMonth(const GameFiles& files) {
   const std::string path = files.dateFile();
   RecordReader reader = RecordReader::fromFile(path);
   if (reader.atEnd()) throw Failure(kInputPastEnd, path + " holds no date");
-  return reader.readText().substr(0, 2);
+  const std::string date = reader.readText();
+  if (!isDate(date)) {
+    throw Failure(kTypeMismatch, path + " does not hold a date mm-dd-yyyy: \"" +
+                                     printableText(date.substr(0, 20)) + "\"");
+  }
+  return date.substr(0, 2);
 }
 
-void rollOver(const GameFiles& files, const MonthStepHook& onStep) {
+// The new score file and lasthigh.net join the update that ends with the new
+// date, so a crash never leaves the scores rolled and the month unmarked.
+void addRollOver(const GameFiles& files, const MonthStepHook& onStep, FileUpdate& update) {
   step(onStep, MonthStep::kReadSpecialRecords);
   const std::vector<PlayerRecord> records = readScoreFile(files);
   step(onStep, MonthStep::kFindWinners);
   const std::vector<PlayerRecord> fresh = rollOverRecords(records);
   if (fileExists(files.leagueConfigFile())) {
     step(onStep, MonthStep::kWriteLastHigh);
-    replaceFile(files.lastHighFile(), formatScoreFile({fresh[0]}));
+    update.replace(files.lastHighFile(), formatScoreFile({fresh[0]}));
   }
   step(onStep, MonthStep::kWriteScores);
-  writeScoreFile(files, fresh);
+  update.replace(files.scoreFile(), formatScoreFile(fresh));
 }
 
 }  // namespace
@@ -64,14 +85,21 @@ MonthStart checkMonth(const GameFiles& files, std::string_view today, const Mont
   SharedLock lock(files);
   if (!fileExists(files.dateFile())) {
     step(onStep, MonthStep::kWriteDate);
-    appendFile(files.dateFile(), dateRecord(today) + dateRecord(today));
+    replaceFile(files.dateFile(), dateRecord(today) + dateRecord(today));
     return MonthStart::kFirstRun;
   }
   const bool sameMonth = lastRunMonth(files) == today.substr(0, 2);
-  if (!sameMonth && fileExists(files.scoreFile())) rollOver(files, onStep);
+  if (sameMonth || !fileExists(files.scoreFile())) {
+    step(onStep, MonthStep::kWriteDate);
+    replaceFile(files.dateFile(), dateRecord(today));  // one file: one rename is enough
+    return sameMonth ? MonthStart::kSameMonth : MonthStart::kNewMonth;
+  }
+  FileUpdate update;
+  addRollOver(files, onStep, update);
   step(onStep, MonthStep::kWriteDate);
-  replaceFile(files.dateFile(), dateRecord(today));
-  return sameMonth ? MonthStart::kSameMonth : MonthStart::kNewMonth;
+  update.replace(files.dateFile(), dateRecord(today));
+  update.commit(files.updateRecord());
+  return MonthStart::kNewMonth;
 }
 
 int dayOfMonth(std::string_view date) {

@@ -12,6 +12,7 @@ namespace tav {
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,
+  kTypeMismatch = 13,
   kBadFileName = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,

@@ -6,6 +6,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kill_point.h"
 
 namespace tav {
 
@@ -14,6 +15,7 @@ namespace tav {
 // processes hold locks on two different files of the same name).
 FileLock::FileLock(std::string_view lockFileName) {
   const std::string path = resolvePath(lockFileName);
+  beforeFileSystemCall();
   do fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) throwFileFailure(errno, path);

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/failure.h"
+#include "platform/kill_point.h"
 #include "platform/write_all.h"
 
 namespace tav {
@@ -53,6 +56,7 @@ void writeAllOrClose(int fd, std::string_view bytes, const std::string& path) {
 }
 
 void closeChecked(int fd, const std::string& path) {
+  beforeFileSystemCall();
   if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, path);
 }
 
@@ -71,16 +75,33 @@ std::string parentOf(const std::string& path) {
 
 int openResolved(const std::string& path, int flags) {
   for (;;) {
+    beforeFileSystemCall();
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EINTR) throwMissingOr(errno, path);
   }
 }
 
+// The work file of a replacement: the name, this mark and the writer's pid.
+constexpr char kTemporaryMark[] = ".tmp";
+
+// A rename is durable only once its directory is on disk too: without this a
+// power cut can bring back the old file, or neither.
+void flushDirectoryOf(const std::string& path) {
+  const std::string dir = parentOf(path);
+  beforeFileSystemCall();
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the file itself is in place; nothing more can be done
+  beforeFileSystemCall();
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 void writeAllBytes(int fd, std::string_view bytes, const std::string& path) {
   const int noStall = 0;  // a data file is opened blocking: it never stalls
+  beforeFileSystemCall();
   const WriteResult result = tav::writeAll(fd, bytes, noStall);
   if (result.error != 0) throwFileFailure(result.error, path);
 }
@@ -153,33 +174,57 @@ void appendFile(std::string_view name, std::string_view bytes) {
 
 void replaceFile(std::string_view name, std::string_view bytes) {
   const std::string path = resolvePath(name);
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
   const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   try {
     writeAllOrClose(fd, bytes, path);
+    beforeFileSystemCall();
     if (::fsync(fd) != 0) throwFileFailure(errno, path);
     closeChecked(fd, path);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
+  beforeFileSystemCall();
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temporary.c_str());
     throwFileFailure(err, path);
   }
+  flushDirectoryOf(path);
+}
+
+void removeLeftoverTemporaries(std::string_view dir) {
+  const std::string prefix =
+      dir.empty() || dir.ends_with('/') ? std::string(dir) : std::string(dir) + "/";
+  for (const std::string& name : listDirectory(dir)) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0) continue;
+    const std::string digits = name.substr(mark + std::string_view(kTemporaryMark).size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    // Only a writer that is gone leaves its work file for good; a live one
+    // is about to rename it.
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    beforeFileSystemCall();
+    ::unlink((prefix + name).c_str());
+  }
 }
 
 void deleteFile(std::string_view name) {
   const std::string path = resolvePath(name);
+  beforeFileSystemCall();
   if (::unlink(path.c_str()) != 0) throwMissingOr(errno, path);
 }
 
 bool deleteFileIfExists(std::string_view name) {
   if (!fileExists(name)) return false;
   const std::string path = resolvePath(name);
+  beforeFileSystemCall();
   if (::unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;  // someone else deleted it first
   throwFileFailure(errno, path);
@@ -189,11 +234,14 @@ void renameFile(std::string_view from, std::string_view to) {
   const std::string source = resolvePath(from), target = resolvePath(to);
   if (!pathExists(source)) throwMissingOr(ENOENT, source);
   if (pathExists(target) && source != target) throw Failure(kFileAlreadyExists, target);
+  beforeFileSystemCall();
   if (::rename(source.c_str(), target.c_str()) != 0) throwMissingOr(errno, target);
+  flushDirectoryOf(target);
 }
 
 void makeDirectory(std::string_view name) {
   const std::string path = resolvePath(name);
+  beforeFileSystemCall();
   if (::mkdir(path.c_str(), 0777) == 0) return;
   const int err = errno;
   if (err == EEXIST && directoryExists(path)) return;

@@ -33,9 +33,13 @@ void appendFile(std::string_view name, std::string_view bytes);
 /// after short writes and interrupted calls; the descriptor stays open. A
 /// failed write throws the errno's Failure (a write that takes nothing, 61).
 void writeAllBytes(int fd, std::string_view bytes, const std::string& path);
-/// Writes a file anew through a flushed temporary file renamed over it, so a
-/// reader never sees it missing or half written.
+/// Writes a file anew through a flushed temporary file (the name, ".tmp" and
+/// the process id) renamed over it, then flushes the directory, so a reader
+/// never sees it missing or half written, even after a crash or power cut.
 void replaceFile(std::string_view name, std::string_view bytes);
+/// Deletes the temporary files of replaceFile in `dir` whose process is gone
+/// (a run killed while writing); those of live processes stay.
+void removeLeftoverTemporaries(std::string_view dir);
 /// Deletes a file; missing: 53.
 void deleteFile(std::string_view name);
 /// Deletes a file when it exists; returns whether it did.
