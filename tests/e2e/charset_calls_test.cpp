@@ -104,7 +104,7 @@ void expectSameScreen(const Snapshot& bbs, const Snapshot& caller) {
 // screens at those points, and the door directory's bulletins after it.
 struct Walk {
   std::vector<Snapshot> screens;
-  std::string received;
+  std::string received;  // up to the radar before its clock runs
   std::string bulletinAsc, bulletinAns;
 };
 
@@ -124,6 +124,8 @@ Walk walk(const Board& board, const CallerSetup& setup) {
   call.type("4");
   if (!ready("Press X to Start Game.")) return result;
   result.screens.push_back(take(call, "the radar at level 4"));
+  // Once the clock runs, what the radar sends depends on the time.
+  result.received = call.received();
   call.type("X");
   call.pumpUntil([&] { return !call.terminal().shows("Press X to Start Game."); });
   call.type("G");
@@ -134,7 +136,6 @@ Walk walk(const Board& board, const CallerSetup& setup) {
   result.screens.push_back(take(call, "the top ten"));
   call.type(" ");
   EXPECT_TRUE(call.ends(15s)) << call.terminal().dump();
-  result.received = call.received();
   result.bulletinAsc = dir.read("tavrel.asc");
   result.bulletinAns = dir.read("tavrel.ans");
   return result;
@@ -178,7 +179,8 @@ TEST(CharsetCalls, Utf8CallersOnASocketSeeTheBbsScreens) {
 }
 
 // With auto, a BBS terminal that answers, or a terminal that does not,
-// gets exactly the bytes of a call without the option after the question.
+// gets exactly the bytes of a call without the option after the question
+// (to the radar of level 4), and the same screens to the end.
 TEST(CharsetCalls, Cp437TerminalsKeepTheirBytesUnderAuto) {
   for (const Board& board : {kStdio, kSocket}) {
     const Walk bbs = walk(board, {});
@@ -199,13 +201,7 @@ TEST(CharsetCalls, Cp437TerminalsKeepTheirBytesUnderAuto) {
       ASSERT_NE(at, std::string::npos);
       std::string rest = caller.received;
       rest.erase(at, question.size());
-      // Up to the last screen: what the door sends as it ends may still be
-      // unread when the test sees it gone.
-      const auto upToTheTopTen = [](const std::string& bytes) {
-        const std::string last = "Press any key to continue";
-        return bytes.substr(0, bytes.rfind(last) + last.size());
-      };
-      EXPECT_EQ(upToTheTopTen(rest), upToTheTopTen(bbs.received)) << "the same bytes once asked";
+      EXPECT_EQ(rest, bbs.received) << "the same bytes once asked";
     }
   }
 }
