@@ -88,17 +88,23 @@ apt_install "$missing"
 
 if [ $fetch_tools = yes ]; then
   say "unpacking crashmail and binkd into $tools (not installed: no user, no service)"
-  rm -rf "$tools/debs" "$tools/root"
-  mkdir -p "$tools/debs" "$tools/root"
-  # apt's download sandbox user may not write into a build directory.
-  chmod 777 "$tools/debs" 2>/dev/null || true
-  (cd "$tools/debs" && apt-get download -q crashmail binkd) || {
+  rm -rf "$tools/root"
+  mkdir -p "$tools/root"
+  # Downloaded in a directory of its own under /tmp, which apt's download
+  # user (_apt, when run as root) can reach and own: a build directory in a
+  # private home may be out of its reach.
+  debs=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-debs-XXXXXX")
+  if [ "$(id -u)" -eq 0 ] && getent passwd _apt >/dev/null 2>&1; then
+    chown _apt "$debs"
+  fi
+  (cd "$debs" && apt-get download -q crashmail binkd) || {
     update_once
-    (cd "$tools/debs" && apt-get download -q crashmail binkd)
+    (cd "$debs" && apt-get download -q crashmail binkd)
   }
-  for deb in "$tools/debs"/*.deb; do
+  for deb in "$debs"/*.deb; do
     dpkg-deb -x "$deb" "$tools/root"
   done
+  rm -rf "$debs"
   for tool in bin/crashmail sbin/binkd; do
     [ -x "$tools/root/usr/$tool" ] || { echo "install-test-deps: no $tool in the package" >&2; exit 1; }
   done

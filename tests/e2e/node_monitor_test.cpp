@@ -370,6 +370,17 @@ TEST(NodeMonitor, AnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the watcher as another user";
   const passwd* nobody = ::getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
+  // A checkout in a private directory (root's home, say) keeps the built
+  // program itself out of the other user's reach.
+  const pid_t probe = ::fork();
+  if (probe == 0) {
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(2);
+    ::_exit(::access(TAV_BINARY_DIR "/tavrel", X_OK) == 0 ? 0 : 1);
+  }
+  int reachable = -1;
+  ASSERT_EQ(::waitpid(probe, &reachable, 0), probe);
+  if (!WIFEXITED(reachable) || WEXITSTATUS(reachable) != 0)
+    GTEST_SKIP() << "the user nobody cannot run " TAV_BINARY_DIR "/tavrel";
   DoorDirectory dir;
   ::chmod(dir.path().c_str(), 0755);
   Call call(dir, Transport::stdio,
