@@ -5,6 +5,8 @@
 // written.
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,8 +20,37 @@ namespace {
 
 bool doorRunning = false;
 
+bool sameFile(int a, int b) {
+  struct stat x {
+  }, y{};
+  return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Standard error is the sysop's when it goes somewhere of its own (the
+// board's or the service manager's log): not a terminal, where the door's
+// screen is, and not the caller's stdio line.
+bool standardErrorIsTheSysops() {
+  return ::isatty(STDERR_FILENO) == 0 && !sameFile(STDERR_FILENO, STDOUT_FILENO) &&
+         !sameFile(STDERR_FILENO, STDIN_FILENO);
+}
+
+void tellStandardError(std::string_view cause) {
+  if (!standardErrorIsTheSysops()) return;
+  const std::string text = "tavrel: " + std::string(cause) + "\n";
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void tellSystemLog(std::string_view cause) {
+  ::openlog("tavrel", LOG_PID, LOG_USER);
+  ::syslog(LOG_ERR, "%.*s", static_cast<int>(cause.size()), cause.data());
+  ::closelog();
+}
+
 }  // namespace
 
+// A full disk or a read-only door directory keeps tavrel.err from being
+// written: the cause goes to standard error and the system log as well, so
+// it always reaches the sysop.
 void logForSysop(std::string_view cause) {
   try {
     appendFile(kErrorLogFileName,
@@ -27,6 +58,8 @@ void logForSysop(std::string_view cause) {
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }
+  tellStandardError(cause);
+  tellSystemLog(cause);
 }
 
 void markDoorRunning(bool running) { doorRunning = running; }
@@ -39,7 +72,12 @@ void reportBeforeDoor(std::string_view message) {
     close(tty);
     return;
   }
-  std::fputs(text.c_str() + 2, stderr);
+  if (!standardErrorIsTheSysops()) std::fputs(text.c_str() + 2, stderr);
+}
+
+std::string unseenLocalCallMessage(const DoorContext& context) {
+  return "ERROR: " + context.dropFilePath +
+         " is a local call (port 0), but no terminal is attached to play it at.";
 }
 
 void reportStartFailure(std::string_view message) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/dropfile/context.h"
+
 namespace tav {
 
 /// Runs the whole call: the start sequence, then the shell. Returns the
@@ -35,13 +37,20 @@ void markDoorRunning(bool running);
 /// The sysop's error log in the door directory.
 inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
 
-/// Appends a line (date, time, text) to the sysop's error log; a log that
-/// cannot be written is skipped silently.
+/// Appends a line (date, time, text) to the sysop's error log, and writes
+/// the text to the system log (syslog, as "tavrel") and to standard error
+/// when that goes somewhere of its own (not a terminal, not the caller's
+/// stdio line). A log that cannot be written is skipped; never throws.
 void logForSysop(std::string_view cause);
 
 /// Shows a message when the door is not running yet: on the sysop's terminal
-/// when there is one, else on standard error.
+/// when there is one, else on standard error unless logForSysop writes
+/// there already.
 void reportBeforeDoor(std::string_view message);
+
+/// The message for a drop file that reads as local play while no terminal
+/// is attached to play at.
+std::string unseenLocalCallMessage(const DoorContext& context);
 
 /// A call that cannot start (no usable drop file, no line for the caller):
 /// appends the message to the sysop's error log with date and time, then

@@ -82,6 +82,12 @@ int main(int argc, char** argv) {
     tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext, monitor);
     platform.charset = *charset;
     platform.redraw = *redraw;
+    // A local call with no terminal would run unseen until the inactivity
+    // limit, keeping the node from the next caller.
+    if (tav::doorContext.dropFileRead && !platform.line && !platform.sysop) {
+      tav::reportStartFailure(tav::unseenLocalCallMessage(tav::doorContext));
+      return 1;
+    }
     tav::doorUsePlatform(std::move(platform));
   } catch (const std::exception& error) {
     tav::reportStartFailure(std::string("ERROR: ") + error.what());

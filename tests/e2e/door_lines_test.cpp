@@ -227,6 +227,79 @@ TEST_F(DoorLines, StdioWithDoorSys) {
   ::close(fromDoor[0]);
 }
 
+std::string readAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A board that runs the door detached (no terminal, its own log on standard
+// error): a drop file that says local play ends the door at once, and the
+// cause of a failure reaches standard error even when tavrel.err cannot be
+// written.
+TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
+  struct Case {
+    const char* reason;
+    const char* port;
+    bool logWritable;
+    std::string cause;
+  } cases[] = {
+      {"a local drop file with no terminal", "COM0:", true,
+       "is a local call (port 0), but no terminal is attached"},
+      {"a failure while tavrel.err is a directory", "COM1:", false, "tavrel.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> lines = kDoorSys;
+    lines[0] = c.port;
+    writeDropFile("DOOR.SYS", lines);
+    fs::remove_all(dir_ / "tavrel.err");
+    if (!c.logWritable) {
+      fs::remove(dir_ / "tavrel.cfg");  // the game cannot go on without it
+      fs::create_directory(dir_ / "tavrel.err");
+    }
+    int toDoor[2], fromDoor[2], errors[2];
+    ASSERT_EQ(::pipe(toDoor), 0);
+    ASSERT_EQ(::pipe(fromDoor), 0);
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();  // no controlling terminal
+      ::dup2(toDoor[0], 0);
+      ::dup2(fromDoor[1], 1);
+      ::dup2(errors[1], 2);
+      ::close(toDoor[1]);
+      ::close(fromDoor[0]);
+      ::close(errors[0]);
+      execDoor({(dir_ / "DOOR.SYS").string()});
+    }
+    ASSERT_GT(pid, 0);
+    ::close(toDoor[0]);
+    ::close(fromDoor[1]);
+    ::close(errors[1]);
+    Terminal caller(false);
+    Watched side{fromDoor[0], &caller};
+    int status = 0;
+    EXPECT_TRUE(endsWithin(pid, {&side}, &status)) << "ends by itself, not at a limit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string stderrText = readAll(errors[0]);
+    EXPECT_NE(stderrText.find(c.cause), std::string::npos) << stderrText;
+    if (c.logWritable) {
+      EXPECT_NE(fileText(dir_ / "tavrel.err").find(c.cause), std::string::npos);
+    }
+    ::close(toDoor[1]);
+    ::close(fromDoor[0]);
+    ::close(errors[0]);
+    fs::remove_all(dir_ / "tavrel.err");
+  }
+}
+
 // Boards that spawn stdio doors on a pseudo-terminal: one key must do
 // without Enter, and closing the terminal (SIGHUP) is the caller hanging up.
 TEST_F(DoorLines, StdioOnAPseudoTerminal) {
