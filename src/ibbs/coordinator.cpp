@@ -7,6 +7,7 @@
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
 #include "platform/failure.h"
+#include "platform/file_update.h"
 #include "platform/files.h"
 
 namespace tav {
@@ -50,19 +51,24 @@ void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
 }
 
 void updateHallOfFame(RunContext& run) {
+  // Under the shared lock, which also replays an update a killed run left.
+  SharedLock lock(run.gameFiles);
   run.locationCode = LocationCode::kReadCandidates;
   const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile)));
   const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
                               best.score, best.bbsName, best.location};
   std::string bytes = hallOfFameEntryText(entry);
   for (const HallOfFameEntry& older : readMaster(run)) bytes += hallOfFameEntryText(older);
-  // The master is replaced in one step (the work file and its rename are
-  // what replaceFile does), so a failure never leaves it half written.
-  run.locationCode = LocationCode::kWriteHallOfFameMaster;
-  replaceFile(ibbsPath(run, "sibbshof.DAT"), bytes);
+  // The copies go out first: a run killed before the commit below sends the
+  // same copies again, which changes nothing downstream. The master and the
+  // candidates' deletion land together, so the month is added once.
   run.locationCode = LocationCode::kCopyHallOfFameMaster;
   sendHallOfFame(run, bytes);
-  deleteFile(run.candidateFile);
+  run.locationCode = LocationCode::kWriteHallOfFameMaster;
+  FileUpdate update;
+  update.replace(ibbsPath(run, "sibbshof.DAT"), std::move(bytes));
+  update.remove(run.candidateFile);
+  update.commit(run.gameFiles.updateRecord());
 }
 
 }  // namespace

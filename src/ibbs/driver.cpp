@@ -1,5 +1,7 @@
 #include "ibbs/driver.h"
 
+#include <optional>
+
 #include "gamedata/game_config.h"
 #include "ibbs/banners.h"
 #include "ibbs/console.h"
@@ -16,6 +18,8 @@ namespace tav {
 namespace {
 
 constexpr int kMaxSequence = 99;
+// Held for the whole of an exchange; like tavrel.lck it holds nothing.
+constexpr std::string_view kExchangeLockName = "tavibbs.lck";
 
 struct UsageLine {
   int colour;
@@ -105,11 +109,18 @@ void deletePreviousCoordinatorFile(RunContext& run) {
 // false when this day has been processed already.
 bool passDailyGate(RunContext& run) {
   if (run.config.killFileSent != "N") return true;
+  return readRunRecord(run.runFile).day != run.dayOfMonth();
+}
+
+// The day's mark is its commit: written once the day's work is done, so a
+// run killed or failed before then leaves the day to the next run instead of
+// losing it unseen.
+void markDayDone(RunContext& run) {
+  if (run.config.killFileSent != "N") return;
+  SharedLock lock(run.gameFiles);
   RunRecord record = readRunRecord(run.runFile);
-  if (record.day == run.dayOfMonth()) return false;
   record.day = static_cast<std::int16_t>(run.dayOfMonth());
   writeRunRecord(run.runFile, record);
-  return true;
 }
 
 bool isExchange(const std::string& word) {
@@ -121,6 +132,9 @@ bool isExchange(const std::string& word) {
 // the next sequence number and sees the day it stored.
 bool claimRun(RunContext& run, const std::string& word) {
   SharedLock lock(run.gameFiles);
+  // The lock cleared the program directory of a killed run's work files;
+  // the league's own directory gets the same.
+  if (directoryExists(run.path("ibbs"))) removeLeftoverTemporaries(run.path("ibbs"));
   advanceRunSequence(run);
   buildRunFileNames(run);
   deletePreviousCoordinatorFile(run);
@@ -186,8 +200,13 @@ void runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& e
   if (word == "SETUP") return runSetup(run);
   if (word.size() < 2) return showUsage(run);
   if (!readConfiguration(run)) return;
+  // One exchange at a time: a run started by hand while the event runs waits
+  // for it, then finds the day's mark it left.
+  std::optional<FileLock> exchangeLock;
+  if (isExchange(word)) exchangeLock.emplace(run.path(kExchangeLockName));
   if (!claimRun(run, word)) return;
   dispatch(run, word, exchange);
+  if (isExchange(word)) markDayDone(run);
 }
 
 }  // namespace tav

@@ -1,0 +1,105 @@
+// The league's updates of several files, killed before every file-system
+// call in turn: the next run on the same day ends as if the killed one had
+// not begun or had completed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "exchange_test_messages.h"
+#include "support/kill_points.h"
+#include "support/league_board.h"
+
+namespace tav::testing {
+namespace {
+
+constexpr LocalTime kJanuary4{2027, 1, 4, 10, 0, 0, 0};
+
+std::string scoreLine(const std::string& name, int score) {
+  return "\"" + name + "\"," + std::to_string(score) + ",\"Tower\",\"Dayton OH\"\r\n";
+}
+
+// No work file of a killed writer and no redo record outlive the next run.
+void expectNoLeftovers(const std::string& dir) {
+  for (const std::string sub : {"", "ibbs/"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir + sub)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << sub << name;
+      EXPECT_NE(name, "tavrel.upd");
+    }
+  }
+}
+
+class ExchangeCrash : public ::testing::Test {
+ protected:
+  void freshBoard(BoardSetup setup) {
+    board_.reset();
+    root_ = std::make_unique<TempRoot>();
+    board_ = std::make_unique<LeagueBoard>(root_->dir(), std::move(setup));
+  }
+  std::unique_ptr<TempRoot> root_;
+  std::unique_ptr<LeagueBoard> board_;
+};
+
+TEST_F(ExchangeCrash, TheHallOfFameGainsTheMonthOnceAtAnyKill) {
+  const std::string master =
+      "\"12/2026\",\"Y\",900,\"Tower\",\"Dayton OH\"\r\n"
+      "\"11/2026\",\"Old\",500,\"Tower\",\"Dayton OH\"\r\n";
+  const int points = forEachKillPoint(
+      [&] {
+        freshBoard({"001",
+                    "1:100/1",
+                    "1:150/1",
+                    "Tower",
+                    "Dayton OH",
+                    "3",
+                    "Y",
+                    "ANORM",
+                    {{"002", "1:100/2", "Radar", "AHOLD"}}});
+        board_->writeGame({{"A", 50}}, "01-01-2027");
+        board_->write("sibbshof.001", scoreLine("X", 300) + scoreLine("Y", 900));
+        board_->write("ibbs/sibbshof.DAT", "\"11/2026\",\"Old\",500,\"Tower\",\"Dayton OH\"\r\n");
+      },
+      [&] { board_->run("OUTBOUND", kJanuary4); },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        board_->run("OUTBOUND", kJanuary4);  // the next run, the same day
+        EXPECT_EQ(board_->read("ibbs/sibbshof.DAT"), master);
+        EXPECT_EQ(board_->read("ibbs/SHOF002.DAT"), master) << "the downlink's copy";
+        EXPECT_FALSE(board_->exists("sibbshof.001"));
+        const std::vector<StoredMessage> sent = storedMessages(board_->netDir());
+        EXPECT_NE(std::find(sent.begin(), sent.end(), StoredMessage{"Tavrel HOF", "SHOF002.DAT"}),
+                  sent.end());
+        expectNoLeftovers(board_->dir());
+      });
+  EXPECT_GT(points, 10);
+}
+
+TEST_F(ExchangeCrash, AKilledRunNeverUsesUpTheDayOfAMailerThatKeepsSentFiles) {
+  BoardSetup member = memberThree();
+  member.killFileSent = "N";
+  const int points = forEachKillPoint(
+      [&] {
+        freshBoard(member);
+        board_->writeGame({{"Ann", 300}}, "01-04-2027");
+        board_->write("lstibbs.dat", std::string("\x03\x00\x06\x00", 4));
+      },
+      [&] { board_->run("BOTH", kJanuary4); },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        board_->run("BOTH", kJanuary4);
+        const std::vector<StoredMessage> sent = storedMessages(board_->netDir());
+        EXPECT_NE(std::find_if(sent.begin(), sent.end(),
+                               [](const StoredMessage& m) { return m.name == "TAVREL IBBS"; }),
+                  sent.end())
+            << "the day's scores went to the hub";
+        EXPECT_EQ(board_->read("lstibbs.dat").substr(0, 2), std::string("\x04\x00", 2))
+            << "the day is marked done";
+        expectNoLeftovers(board_->dir());
+      });
+  EXPECT_GT(points, 10);
+}
+
+}  // namespace
+}  // namespace tav::testing
