@@ -31,6 +31,16 @@ test:
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The door inside a real board: ENiGMA½ from its source archive beside the
+# repository (../shared/bbs, or TAV_BBS_ARCHIVE=<archive>), installed into
+# the build directory once, called by scripted telnet callers. Needs Node.js
+# 20 or later, which it installs when missing; not part of `make test`.
+test-bbs:
+	scripts/install-test-deps.sh $(BUILD)
+	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs bbs_enigma_board_test
+	scripts/test-bbs.sh $(BUILD)
+
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"

@@ -30,8 +30,9 @@ nodedir=$("$repo/scripts/install-bbs-deps.sh" "$work")
 PATH="$nodedir/bin:$PATH"
 export PATH
 
-# The installed board is kept while the archive and this recipe stay the same.
-recipe="$(basename "$archive") $(cat "$repo/tests/bbs/enigma_package.js" "$0" | cksum) $(node --version)"
+# The installed board is kept while the archive, Node.js and the way it is
+# installed stay the same (raise the number when the steps below change).
+recipe="$(basename "$archive") node $(node --version) package $(cksum <"$repo/tests/bbs/enigma_package.js") steps 1"
 if [ "$(cat "$work/installed" 2>/dev/null)" != "$recipe" ]; then
   echo "installing ENiGMA½ from $(basename "$archive") (a few minutes)"
   rm -rf "$board" "$work/installed"
@@ -81,7 +82,7 @@ trap 'exit 130' INT TERM
 # A fresh board and door every run: no users, no scores from the last one.
 rm -rf "$board/config" "$board/db" "$board/logs" "$board/drop" "$board/mail" "$door"
 tar xzf "$archive" -C "$work" enigma-bbs/config
-"$repo/scripts/install-door.sh" "$build" "$door" >/dev/null
+"$repo/scripts/install-door.sh" "$build" "$repo/data" "$door" >/dev/null
 sed -i '1s/.*/"Tavrel Test Board"/' "$door/tavrel.cfg"  # the board's name, as a sysop sets it
 port=$(node -e 'const s = require("net").createServer();
   s.listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });')
