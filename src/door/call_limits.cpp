@@ -92,7 +92,12 @@ void doorHangUp() {
 void doorReturnToBbs() {
   detail::DoorState& s = state();
   if (s.ended) throw DoorReturn{};
-  if (s.graphics > 0) detail::printUnchecked(detail::kResetText);
+  if (s.graphics > 0) {
+    detail::printUnchecked(detail::kResetText);
+    // Compact updates carry no colour of their own: the board gets the
+    // caller's terminal back in its plain colours all the same.
+    if (s.compact) detail::sendRawToCaller(detail::kResetText);
+  }
   if (s.local)
     detail::clearLocalScreen();
   else

@@ -61,7 +61,7 @@ void updateCaller() {
   DoorState& s = state();
   if (!s.compact || !lineOpen() || s.callerHeld) return;
   s.callerUpdate.clear();
-  s.callerSync.update(s.emulator.screen(), s.emulator.attribute(), s.callerUpdate);
+  s.callerSync.update(s.emulator.screen(), s.callerUpdate);
   if (!s.callerUpdate.empty()) sendToLine(s.callerUpdate);
 }
 

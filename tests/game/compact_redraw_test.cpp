@@ -1,6 +1,7 @@
 // Compact redraws: the caller's screen, as a terminal fed the bytes on the
-// line shows it, is the same after every update as with full redraws, over
-// whole games at every level, an R and a sysop's chat included.
+// line shows it, looks the same after every update as with full redraws
+// (every cell, a blank's unseen foreground colour aside), over whole games
+// at every level, an R and a sysop's chat included.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/screen/caller_sync.h"
 #include "door/screen/emulator.h"
 #include "game/command_line.h"
 #include "game/game_loop.h"
@@ -33,7 +35,7 @@ std::string differences(const Screen& a, const Screen& b) {
   std::string text;
   for (int row = 1; row <= kWindowRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      if (a.at(row, column) == b.at(row, column)) continue;
+      if (looksTheSame(a.at(row, column), b.at(row, column))) continue;
       text += "row " + std::to_string(row) + " column " + std::to_string(column) + ": '" +
               static_cast<char>(a.at(row, column).character) + "'/" +
               std::to_string(a.at(row, column).attribute) + " against '" +

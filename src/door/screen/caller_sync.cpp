@@ -22,6 +22,12 @@ bool drawable(std::uint8_t c) {
 
 }  // namespace
 
+bool looksTheSame(const Cell& a, const Cell& b) {
+  if (a == b) return true;
+  // A blank shows its background only: its foreground colour is unseen.
+  return a.character == ' ' && b.character == ' ' && (a.attribute & 0xF0) == (b.attribute & 0xF0);
+}
+
 void CallerScreenSync::reset(int windowRows, CallerCodes codes) {
   rows_ = std::clamp(windowRows, 1, kScreenRows);
   codes_ = codes;
@@ -47,8 +53,8 @@ void CallerScreenSync::moveTo(int row, int column, const Screen& want, std::stri
     bool resend = gap <= kLongestResentGap;
     for (int c = fromColumn; resend && c < column; ++c) {
       const Cell& cell = want.at(row, c);
-      resend = cell.attribute == model_.attribute() && drawable(cell.character) &&
-               model_.screen().at(row, c) == cell;
+      resend = looksTheSame(Cell{cell.character, model_.attribute()}, cell) &&
+               drawable(cell.character) && looksTheSame(model_.screen().at(row, c), cell);
     }
     if (resend) {
       for (int c = fromColumn; c < column; ++c)
@@ -105,7 +111,7 @@ void CallerScreenSync::setAttribute(std::uint8_t attribute, std::string& out) {
   send(codes, out);
 }
 
-void CallerScreenSync::update(const Screen& want, std::uint8_t attribute, std::string& out) {
+void CallerScreenSync::update(const Screen& want, std::string& out) {
   if (!known_) {
     send(codes_ == CallerCodes::ansi ? "\x1b[0m\x1b[2J\x1b[H" : "\f", out);
     known_ = true;
@@ -115,10 +121,12 @@ void CallerScreenSync::update(const Screen& want, std::uint8_t attribute, std::s
   for (int row = 1; row <= rows_; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = want.at(row, column);
-      if (model_.screen().at(row, column) == cell || !drawable(cell.character)) continue;
+      if (looksTheSame(model_.screen().at(row, column), cell) || !drawable(cell.character))
+        continue;
       if (row == modelBottom && column == kScreenColumns) continue;  // it would scroll
       moveTo(row, column, want, out);
-      setAttribute(cell.attribute, out);
+      if (!looksTheSame(Cell{cell.character, model_.attribute()}, cell))
+        setAttribute(cell.attribute, out);
       send(std::string(1, static_cast<char>(cell.character)), out);
       if (column == kScreenColumns) cursorUncertain_ = true;
     }
@@ -126,7 +134,6 @@ void CallerScreenSync::update(const Screen& want, std::uint8_t attribute, std::s
   const int cursorRow = std::clamp(want.cursorRow, 1, rows_);
   if (cursorUncertain_ || model_.row() != cursorRow || model_.column() != want.cursorColumn)
     moveTo(cursorRow, want.cursorColumn, want, out);
-  setAttribute(attribute, out);
 }
 
 }  // namespace tav

@@ -15,6 +15,10 @@ namespace tav {
 /// The codes the caller's terminal understands.
 enum class CallerCodes : std::uint8_t { ansi, avatar };
 
+/// True when a caller cannot tell the two cells apart: equal, or both blank
+/// on the same background (a blank's foreground colour is never seen).
+bool looksTheSame(const Cell& a, const Cell& b);
+
 class CallerScreenSync {
  public:
   /// A caller whose window is rows 1..windowRows, screen unknown (the first
@@ -23,12 +27,12 @@ class CallerScreenSync {
   /// The caller's screen is to be cleared and drawn anew at the next update
   /// (a clear screen, a redraw the caller asked for, the end of a chat).
   void forget() { known_ = false; }
-  /// Appends to `out` the bytes that bring the caller's window to rows
-  /// 1..windowRows of `want`, its cursor to want's cursor and its colour to
-  /// `attribute`; nothing when the caller already shows all of it. The one
-  /// cell that would scroll the caller's screen (the last of the bottom row
-  /// below a full-height window) is left as it is.
-  void update(const Screen& want, std::uint8_t attribute, std::string& out);
+  /// Appends to `out` the bytes that make the caller's window look like rows
+  /// 1..windowRows of `want` (looksTheSame for every cell) with the cursor
+  /// where want has it; nothing when the caller already shows all of it. The
+  /// one cell that would scroll the caller's screen (the last of the bottom
+  /// row below a full-height window) is left as it is.
+  void update(const Screen& want, std::string& out);
 
  private:
   void send(std::string_view bytes, std::string& out);
