@@ -1,6 +1,7 @@
 // The limits that end a call: the caller's time, carrier loss, and the two
 // ways out (hanging up and returning to the board).
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,12 +32,16 @@ void showMinutes(int secondsLeft) {
   detail::writeLocal(25, 72, text, settings().statusAttribute);
 }
 
+int secondsLeftNow() {
+  const double left = static_cast<double>(state().callLimit - detail::callElapsed()) * 10.0 / 182.0;
+  return static_cast<int>(std::nearbyint(left));
+}
+
 void clockCheck() {
   detail::DoorState& s = state();
   if (!s.initialized || s.ended) return;
   detail::pumpLocalKeys();
-  const double left = static_cast<double>(s.callLimit - detail::callElapsed()) * 10.0 / 182.0;
-  const int secondsLeft = static_cast<int>(std::nearbyint(left));
+  const int secondsLeft = secondsLeftNow();
   showMinutes(secondsLeft);
   // A stopped clock (the built-in chat) charges nothing, so it cannot end
   // the call or warn either.
@@ -60,11 +65,31 @@ void carrierLoss() {
 
 }  // namespace
 
+namespace detail {
+
+// The minutes shown change when the seconds left pass a whole minute; the
+// time limit falls at -2 seconds left, the low-time warning just below its
+// mark.
+int secondsUntilClockChanges() {
+  const DoorState& s = state();
+  if (!s.initialized || s.ended) return 1;
+  const int left = secondsLeftNow();
+  int due = left >= 0 ? left % 60 + 1 : 1;
+  if (settings().clockRunning) {
+    due = std::min(due, left + 2);
+    const int warnBelow = settings().lowTimeWarningSeconds;
+    if (warnBelow > 0 && !s.lowTimeWarned && left >= warnBelow)
+      due = std::min(due, left - warnBelow + 1);
+  }
+  return std::max(1, due);
+}
+
+}  // namespace detail
+
 void doorTimeCheck() { clockCheck(); }
 
 int doorMinutesLeft() {
-  return static_cast<int>(detail::callMinutes() -
-                          detail::callElapsed() / detail::kTicksPerMinute);
+  return static_cast<int>(detail::callMinutes() - detail::callElapsed() / detail::kTicksPerMinute);
 }
 
 void doorIdle() {

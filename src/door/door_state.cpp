@@ -101,6 +101,11 @@ void blockForInput(std::chrono::microseconds slice) {
                        clock());
 }
 
+std::chrono::microseconds untilNextSecond() {
+  constexpr std::int64_t kPastTheSecond = 1000;
+  return std::chrono::microseconds(1000000 - clock().now().microsecond + kPastTheSecond);
+}
+
 std::int32_t ticksNow() { return clock().ticks(); }
 
 // The call clock adds up the ticks seen between readings by the one rule of

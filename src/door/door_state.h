@@ -136,6 +136,16 @@ void dropCallerInput();
 /// to a question about its cursor (ANSI callers only; at most a second).
 void chooseCallerCharset();
 
+/// From now to just past the clock's next whole second: a wait for a key
+/// wakes no more often than what it watches can change (the inactivity
+/// count and the status clock go by whole seconds; input ends it at once).
+std::chrono::microseconds untilNextSecond();
+
+/// Whole seconds (at least 1) until what the call clock shows or decides
+/// next changes: the status clock's minutes, the low-time warning, the time
+/// limit.
+int secondsUntilClockChanges();
+
 /// The BIOS tick count now.
 std::int32_t ticksNow();
 /// Ticks the call has used so far (midnights counted, a clock set back

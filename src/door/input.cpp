@@ -22,6 +22,9 @@ bool isExtendedKey(const std::string& key) {
   return std::any_of(keys.begin(), keys.end(), [&](const std::string* k) { return *k == key; });
 }
 
+// The longest a wait for a key sleeps without looking at the clock.
+constexpr int kLongestKeyWaitSeconds = 60;
+
 int inactiveSeconds() { return detail::secondsSince(state().inactivityStart); }
 
 // The field is drawn in blanks and the cursor goes back to its start; a plain
@@ -90,7 +93,12 @@ void doorWaitKey() {
       warned = true;
     }
     if (idle > limit) break;
-    detail::waitSlice();
+    // Asleep until the next thing due: the warning, the hang-up or a change
+    // of the call clock; a key or a hang-up wakes it at once.
+    int seconds = std::min(limit - idle + 1, detail::secondsUntilClockChanges());
+    if (!warned) seconds = std::min(seconds, limit - 30 - idle + 1);
+    seconds = std::clamp(seconds, 1, kLongestKeyWaitSeconds);
+    detail::waitSlice(std::chrono::seconds(seconds - 1) + detail::untilNextSecond());
   }
   doorPrintLine(texts().inactivityHangUp);
   detail::pauseTicks(54);
