@@ -42,6 +42,30 @@ class ExchangeCrash : public ::testing::Test {
   std::unique_ptr<LeagueBoard> board_;
 };
 
+// The month rolled over by OUTBOUND: killed anywhere, the next run still
+// keeps last month's winner and sends him up as the board's candidate.
+TEST_F(ExchangeCrash, TheRollOverKeepsLastMonthsWinnerAtAnyKill) {
+  const int points = forEachKillPoint(
+      [&] {
+        freshBoard(memberThree());
+        board_->writeGame({{"Tess", 800}, {"Ace", 300}}, "12-30-2026", {"Old", 500},
+                          {"Older", 600});
+      },
+      [&] {
+        board_->run("OUTBOUND", {2027, 1, 2, 10, 0, 0, 0});
+      },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        board_->run("OUTBOUND", {2027, 1, 2, 11, 0, 0, 0});
+        EXPECT_EQ(board_->read("TAVREL.sco"),
+                  "\"Last Month\",0,800,0,\"Tess\"\r\n\"All Time\",0,800,0,\"Tess\"\r\n");
+        EXPECT_EQ(board_->read("sibbshof.003"), "\"Tess\",800,\"Runway Three\",\"Troy OH\"\r\n");
+        EXPECT_FALSE(board_->exists("lasthigh.net")) << "consumed by the candidate";
+        expectNoLeftovers(board_->dir());
+      });
+  EXPECT_GT(points, 10);
+}
+
 TEST_F(ExchangeCrash, TheHallOfFameGainsTheMonthOnceAtAnyKill) {
   const std::string master =
       "\"12/2026\",\"Y\",900,\"Tower\",\"Dayton OH\"\r\n"
