@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -182,6 +184,38 @@ TEST(StdioLineOnATerminal, RawWhileTheDoorRunsAndPutBackAfter) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   for (int fd : {board, caller, probe}) ::close(fd);
+}
+
+// A caller (or a board) that stops reading: the flush gives up after the
+// stall time on a pipe, a terminal or a socket, whether the board left the
+// descriptor blocking or not, and the line counts as lost, so the door ends.
+TEST(StdioLineStall, AStalledCallerEndsTheLineWithinTheStallTime) {
+  watchLineSignals();
+  struct Case {
+    const char* reason;
+    bool socket;
+  } cases[] = {{"a pipe the board never reads", false}, {"a socket the board never reads", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(c.socket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, out) : ::pipe(out), 0);
+    const int doorEnd = c.socket ? out[0] : out[1];
+    auto line = openStdioLine(in[0], doorEnd, 300);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string screenful(4096, 'x');
+    for (int i = 0; i < 2048 && !line->carrierLost(); ++i) {  // up to 8 MB: more than any buffer
+      line->send(screenful);
+      line->flush();
+    }
+    EXPECT_TRUE(line->carrierLost()) << "the stalled caller counts as gone";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
+        << "bounded by the stall time, not by the caller";
+    line->send("more");
+    line->flush();  // returns at once on a lost line
+    line.reset();
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+  }
 }
 
 }  // namespace

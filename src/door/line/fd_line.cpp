@@ -14,7 +14,7 @@
 
 namespace tav {
 
-FdLine::FdLine(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+FdLine::FdLine(int inFd, int outFd, int stallMs) : in_(inFd), out_(outFd), stallMs_(stallMs) {}
 
 FdLine::~FdLine() = default;
 
@@ -100,7 +100,7 @@ void FdLine::flush() {
   if (!queue_.empty() && !lost_ && !released_) {
     // A SIGHUP ends a write blocked on a caller who is gone (EINTR).
     const WriteResult result = writeAll(
-        out_, queue_, kWriteStallMs,
+        out_, queue_, stallMs_,
         [this](const char* bytes, std::size_t size) { return writeSome(bytes, size); },
         [] { return hangUpSignalled(); });
     // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long.

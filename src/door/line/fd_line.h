@@ -23,7 +23,8 @@ class FdLine : public Line {
   /// counts as dead.
   static constexpr int kWriteStallMs = 20000;
 
-  FdLine(int inFd, int outFd);
+  /// `stallMs`: how long a flush waits for a caller who takes no bytes.
+  FdLine(int inFd, int outFd, int stallMs = kWriteStallMs);
   ~FdLine() override;
   FdLine(const FdLine&) = delete;
   FdLine& operator=(const FdLine&) = delete;
@@ -57,6 +58,7 @@ class FdLine : public Line {
   void hangUpByClosing();
   int inFd() const { return in_; }
   int outFd() const { return out_; }
+  int stallMs() const { return stallMs_; }
 
  private:
   void pull();
@@ -66,6 +68,7 @@ class FdLine : public Line {
   std::size_t buffered() const { return input_.size() - readPos_; }
 
   int in_, out_;
+  int stallMs_;
   std::string input_;
   std::size_t readPos_ = 0;
   std::string queue_;

@@ -1,5 +1,7 @@
 #include "door/line/line_signals.h"
 
+#include <sys/time.h>
+
 #include <csignal>
 
 namespace tav {
@@ -9,6 +11,17 @@ namespace {
 volatile std::sig_atomic_t hangUp = 0;
 
 void onHangUp(int) { hangUp = 1; }
+
+volatile std::sig_atomic_t writeTimedOut = 0;
+
+void onWriteTimeout(int) { writeTimedOut = 1; }
+
+void setTimer(int ms) {
+  itimerval timer{};
+  timer.it_value.tv_sec = ms / 1000;
+  timer.it_value.tv_usec = (ms % 1000) * 1000;
+  ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
 
 }  // namespace
 
@@ -22,5 +35,19 @@ void watchLineSignals() {
 }
 
 bool hangUpSignalled() { return hangUp != 0; }
+
+// No SA_RESTART: the alarm must end the write, not resume it.
+WriteWatchdog::WriteWatchdog(int ms) {
+  struct sigaction action {};
+  action.sa_handler = onWriteTimeout;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  writeTimedOut = 0;
+  setTimer(ms);
+}
+
+WriteWatchdog::~WriteWatchdog() { setTimer(0); }
+
+bool WriteWatchdog::fired() const { return writeTimedOut != 0; }
 
 }  // namespace tav

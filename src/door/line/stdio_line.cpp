@@ -2,12 +2,16 @@
 // door's standard input and output.
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "door/line/fd_line.h"
+#include "door/line/line_signals.h"
 #include "door/line/raw_mode.h"
 #include "door/line/transports.h"
 
@@ -17,7 +21,10 @@ namespace {
 
 class StdioLine : public FdLine {
  public:
-  StdioLine(int inFd, int outFd) : FdLine(inFd, outFd) { takeTerminal(); }
+  StdioLine(int inFd, int outFd, int stallMs)
+      : FdLine(inFd, outFd, stallMs), socket_(isSocket(outFd)) {
+    takeTerminal();
+  }
   ~StdioLine() override { close(); }
 
   // There is no DTR to drop; closing is the only hang-up there is.
@@ -27,6 +34,19 @@ class StdioLine : public FdLine {
   const char* transportName() const override { return "stdio"; }
 
  protected:
+  // A caller (or a board) that stops reading must not pin the node: the
+  // descriptor's flags are shared with the board and stay as they are, so a
+  // socket is written with MSG_DONTWAIT (the flush then waits for room up to
+  // its stall time) and anything else under a watchdog of that same time. A
+  // stalled write ends as ETIMEDOUT and the line counts as lost.
+  ssize_t writeSome(const char* bytes, std::size_t size) override {
+    if (socket_) return ::send(outFd(), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const WriteWatchdog watchdog(stallMs());
+    const ssize_t n = ::write(outFd(), bytes, size);
+    if (n < 0 && errno == EINTR && watchdog.fired()) errno = ETIMEDOUT;
+    return n;
+  }
+
   // The descriptors point at /dev/null afterwards, so nothing opened later
   // takes their numbers and receives what was meant for the caller.
   void release() override {
@@ -49,13 +69,19 @@ class StdioLine : public FdLine {
     ::tcsetattr(inFd(), TCSANOW, &raw);
   }
 
+  static bool isSocket(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+  }
+
+  bool socket_;
   std::optional<termios> saved_;
 };
 
 }  // namespace
 
-std::unique_ptr<Line> openStdioLine(int inFd, int outFd) {
-  return std::make_unique<StdioLine>(inFd, outFd);
+std::unique_ptr<Line> openStdioLine(int inFd, int outFd, int stallMs) {
+  return std::make_unique<StdioLine>(inFd, outFd, stallMs);
 }
 
 }  // namespace tav

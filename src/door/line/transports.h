@@ -10,8 +10,10 @@
 namespace tav {
 
 /// The caller types on `inFd` and sees `outFd` (0 and 1 for a native Linux
-/// door). It cannot drop DTR: a hang-up closes both.
-std::unique_ptr<Line> openStdioLine(int inFd = 0, int outFd = 1);
+/// door). It cannot drop DTR: a hang-up closes both. A flush that the
+/// caller takes no bytes of for `stallMs` (20 s; tests pass less) ends and
+/// the line counts as lost, whatever kind of descriptor `outFd` is.
+std::unique_ptr<Line> openStdioLine(int inFd = 0, int outFd = 1, int stallMs = 20000);
 /// The door's own telnet connection on socket `fd`; sends the door's telnet
 /// greeting at once. Throws std::runtime_error when `fd` is no open stream
 /// socket.
