@@ -181,6 +181,29 @@ class Terminal {
     }
     return trimmed(text);
   }
+  /// The colours a cell shows as PC colour numbers: foreground 0-15 (bold
+  /// read as bright, as BBS terminals show it; the terminal's default as 7),
+  /// background 0-7 (default 0); -1 for a colour outside the sixteen.
+  std::pair<int, int> pcColours(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const auto pc = [](const VTermColor& colour) {
+      if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+      const int index = colour.indexed.idx;
+      return index < 16 ? kAnsiToPc[index & 7] + (index & 8) : -1;
+    };
+    int foreground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc(cell.fg);
+    if (cell.attrs.bold && foreground >= 0 && foreground < 8) foreground += 8;
+    const int background = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc(cell.bg);
+    return {foreground, background};
+  }
+  /// The character a cell shows (a blank for an empty cell).
+  char32_t character(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ';
+  }
   /// The row that holds `text`, or 0.
   int find(std::string_view text) const {
     for (int r = 1; r <= rows_; ++r)

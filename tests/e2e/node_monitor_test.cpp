@@ -186,7 +186,8 @@ bool nodeListening(const DoorDirectory& dir, int node) {
 }
 
 // Rows 1-23 (the caller's window) on which the watcher and the caller's
-// terminal disagree; empty when they agree.
+// terminal disagree, in the characters or in the colours the sysop sees (a
+// blank shows only its background); empty when they agree.
 std::string windowDifferences(const Watcher& watcher, const Call& call) {
   std::string report;
   for (int r = 1; r <= 23; ++r) {
@@ -194,6 +195,18 @@ std::string windowDifferences(const Watcher& watcher, const Call& call) {
     if (seen != sent)
       report +=
           "row " + std::to_string(r) + "\n  watcher: [" + seen + "]\n  caller:  [" + sent + "]\n";
+    for (int column = 1; column <= tav::kScreenColumns; ++column) {
+      const auto mine = watcher.terminal().pcColours(r, column);
+      const auto theirs = call.terminal().pcColours(r, column);
+      const bool blank = call.terminal().character(r, column) == U' ';
+      if (mine.second != theirs.second || (!blank && mine.first != theirs.first)) {
+        report += "row " + std::to_string(r) + " column " + std::to_string(column) +
+                  ": watcher colours " + std::to_string(mine.first) + "/" +
+                  std::to_string(mine.second) + ", caller's " + std::to_string(theirs.first) + "/" +
+                  std::to_string(theirs.second) + "\n";
+        break;
+      }
+    }
   }
   return report;
 }
