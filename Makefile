@@ -42,8 +42,10 @@ test-bbs:
 	scripts/test-bbs.sh $(BUILD)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# WERROR=ON makes its warnings errors too (CI does).
+WERROR ?= OFF
 test-sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=build-asan CMAKE_ARGS="-DTAV_SANITIZE=ON -DTAV_WERROR=$(WERROR) -DCMAKE_BUILD_TYPE=Debug"
 
 # Every source built with warnings as errors.
 check-warnings:
