@@ -12,7 +12,9 @@ build=${1:-build-fuzz}
 seconds=${2:-30}
 CC=clang CXX=clang++ cmake -S . -B "$build" -DTAV_FUZZ=ON -DTAV_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
+targets=$(ls tests/fuzz/*_fuzzer.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+# shellcheck disable=SC2086
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target $targets
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
