@@ -8,6 +8,7 @@
 
 #include "door/door_state.h"
 #include "text/pc_colours.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 
@@ -47,7 +48,7 @@ void drawShadow(int left, int top, int right, int bottom) {
     doorPrint(std::string(2, kShadow));
   }
   doorLocate(bottom + 1, left + 2);
-  doorPrint(std::string(std::max(0, right - left + 1), kShadow));
+  doorPrint(repeated(kShadow, right - left + 1));
   doorPrint(detail::kResetText);
 }
 
@@ -60,7 +61,7 @@ struct Menu {
 
 void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground, int background) {
   const int column = menu.left - 2;
-  doorPrintAt(menu.top + 1, column, std::string(width + 6, ' '));
+  doorPrintAt(menu.top + 1, column, repeated(' ', width + 6));
   int row = menu.top + 2;
   for (const std::string& item : menu.items) {
     doorPrintAt(row++, column, "   ");
@@ -68,9 +69,9 @@ void drawItems(const Menu& menu, int width, int itemForeground, int hotForegroun
     doorPrint(item.substr(0, 1));
     doorColor(itemForeground, background);
     doorPrint(item.substr(std::min<std::size_t>(1, item.size())) +
-              std::string(width - item.size() + 3, ' '));
+              repeated(' ', width + 3 - std::ssize(item)));
   }
-  doorPrintAt(row, column, std::string(width + 6, ' '));
+  doorPrintAt(row, column, repeated(' ', width + 6));
 }
 
 void moveMarkers(const Menu& menu, int marked, int selected) {
@@ -135,12 +136,12 @@ void doorBox(int left, int top, int right, int bottom, int style, int shadow) {
   const int inner = std::max(0, right - left - 1);
   doorLocate(top, left);
   const int attribute = state().emulator.attribute();
-  doorPrintLine(p.topLeft + std::string(inner, p.horizontal) + p.topRight);
+  doorPrintLine(p.topLeft + repeated(p.horizontal, inner) + p.topRight);
   const std::string indent = left > 1 ? "\x1b[" + std::to_string(left - 1) + "C" : "";
   for (int row = top + 1; row < bottom; ++row)
-    doorPrintLine(indent + p.vertical + std::string(inner, ' ') + p.vertical);
+    doorPrintLine(indent + p.vertical + repeated(' ', inner) + p.vertical);
   doorLocate(bottom, left);
-  doorPrintLine(p.bottomLeft + std::string(inner, p.horizontal) + p.bottomRight);
+  doorPrintLine(p.bottomLeft + repeated(p.horizontal, inner) + p.bottomRight);
   if (shadow != 0) drawShadow(left, top, right, bottom);
   restoreColours(attribute);
 }

@@ -32,8 +32,8 @@ int inactiveSeconds() { return detail::secondsSince(state().inactivityStart); }
 void drawField(int length) {
   if (length <= 0) return;
   const std::string back =
-      state().graphics == 0 ? std::string(length, '\b') : "\x1b[" + std::to_string(length) + "D";
-  doorPrint(std::string(length, ' ') + back);
+      state().graphics == 0 ? repeated('\b', length) : "\x1b[" + std::to_string(length) + "D";
+  doorPrint(repeated(' ', length) + back);
 }
 
 // One key of a line being typed. NUL (a local extended key) and the other

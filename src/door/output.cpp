@@ -6,6 +6,7 @@
 
 #include "door/door_state.h"
 #include "text/pc_colours.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 
@@ -90,7 +91,7 @@ void doorLocate(int row, int column) {
     // A plain terminal only moves forward: line ends, then blanks.
     doorNewLines(row - state().emulator.row());
     const int current = state().emulator.column();
-    if (column > current) doorPrint(std::string(column - current, ' '));
+    if (column > current) doorPrint(repeated(' ', column - current));
   }
 }
 
@@ -128,7 +129,7 @@ std::string doorCenter(std::string_view text) {
     // ESC [ 0 C would still move one column.
     if (n - 1 >= 1) lead = "\x1b[" + std::to_string(n - 1) + "C";
   } else {
-    lead = "\r" + std::string(n > 0 ? n : 0, ' ');
+    lead = "\r" + repeated(' ', n);
   }
   return lead + std::string(text);
 }

@@ -63,14 +63,14 @@ std::array<std::string, 20> drawTitle() {
   // Row 1 also turns line wrap on, sets a black background and clears.
   rows[0] = kEsc + "[?7h" + kEsc + "[40m" + kEsc + "[2J" + kEsc + "[0;34m" + " " +
             std::string(41, '\xdc');
-  for (int i = 0; i < 5; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
     rows[i + 1] = kEsc + "[1;36m " + blocks(kLogo[i]) + "    " + kEsc + "[1;33m" + kWords[i];
   }
   rows[6] =
       kEsc + "[0;34m " + std::string(41, '\xdf') + kEsc + "[0;36m    from Morvale Door Software";
   rows[7] = " ";
   rows[8] = " ";
-  for (int i = 0; i < 11; ++i) {
+  for (std::size_t i = 0; i < 11; ++i) {
     rows[9 + i] = radarColours(kRadarLeft[i]) + kEsc + "[" + std::to_string(80 - 21 - 20) + "C" +
                   radarColours(kRadarRight[i]) + kEsc + "[0m";
   }

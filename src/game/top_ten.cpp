@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "text/stored_text.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {
@@ -25,11 +26,11 @@ std::string payText(int pay) { return "$" + std::to_string(pay); }
 // Centres `label` + `name` in `width` columns, cutting the name so the text
 // fits; `fill` also pads the right side.
 std::string centred(std::string_view label, std::string_view name, int width, bool fill) {
-  const std::size_t room = width > static_cast<int>(label.size()) ? width - label.size() : 0;
-  const std::string text = std::string(label) + std::string(name.substr(0, room));
-  std::string out(centreMargin(width, static_cast<int>(text.size())), ' ');
-  out += text;
-  if (fill) out.resize(width, ' ');
+  const std::ptrdiff_t room = std::max<std::ptrdiff_t>(0, width - std::ssize(label));
+  const std::string text =
+      std::string(label) + std::string(name.substr(0, static_cast<std::size_t>(room)));
+  std::string out = repeated(' ', centreMargin(width, static_cast<int>(text.size()))) + text;
+  if (fill) out.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
   return out;
 }
 
@@ -37,9 +38,10 @@ std::string asciiScorerLine(std::string_view lead, const TopTenSlot& who) {
   // The name gives way first when the whole line would not fit 79 columns.
   const std::string tail = " with " + std::to_string(who.pay) + " Points";
   const int fixed = static_cast<int>(lead.size() + tail.size());
-  const std::string name = who.name.substr(0, std::max(0, kAsciiLineWidth - fixed));
+  const std::string name =
+      who.name.substr(0, static_cast<std::size_t>(std::max(0, kAsciiLineWidth - fixed)));
   const std::string text = std::string(lead) + name + tail;
-  return std::string(centreMargin(kAsciiLineWidth, static_cast<int>(text.size())), ' ') + text;
+  return repeated(' ', centreMargin(kAsciiLineWidth, static_cast<int>(text.size()))) + text;
 }
 
 #define ESC "\x1b"

@@ -25,7 +25,7 @@ std::string dateRecord(std::string_view today) {
 bool isDate(std::string_view text) {
   const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+  for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (!digit(i)) return false;
   const int month = (text[0] - '0') * 10 + (text[1] - '0');
   const int day = (text[3] - '0') * 10 + (text[4] - '0');

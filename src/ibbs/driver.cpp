@@ -188,7 +188,7 @@ void showUsage(RunContext& run) {
   console.clearScreen();
   for (const UsageLine& line : kUsage) {
     const std::string text =
-        line.text == nullptr ? std::string(kMakerLine) : std::string(line.blanks, ' ') + line.text;
+        line.text == nullptr ? std::string(kMakerLine) : repeated(' ', line.blanks) + line.text;
     console.printLine(line.colour, text);
   }
   console.setColour(kGrey);

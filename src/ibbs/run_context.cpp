@@ -28,7 +28,7 @@ RunContext::RunContext(Clock& runClock, Console& runConsole, std::string directo
 
 std::string RunContext::path(std::string_view name) const {
   std::string full = programDir + std::string(name);
-  std::replace(full.begin() + programDir.size(), full.end(), '\\', '/');
+  std::replace(full.begin() + std::ssize(programDir), full.end(), '\\', '/');
   return full;
 }
 

@@ -18,6 +18,16 @@ bool waitWritable(int fd, int stallMs) {
   return r > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP | POLLNVAL));
 }
 
+// A descriptor that cannot take bytes now. Linux gives EWOULDBLOCK the value
+// of EAGAIN; other systems may keep them apart.
+bool wouldBlock(int error) {
+#if EAGAIN == EWOULDBLOCK
+  return error == EAGAIN;
+#else
+  return error == EAGAIN || error == EWOULDBLOCK;
+#endif
+}
+
 }  // namespace
 
 WriteResult writeAll(int fd, std::string_view bytes, int stallMs,
@@ -38,7 +48,7 @@ WriteResult writeAll(int fd, std::string_view bytes, int stallMs,
     }
     const int error = n < 0 ? errno : ENOSPC;
     if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
+    if (wouldBlock(error)) {
       if (waitWritable(fd, stallMs)) continue;
       result.error = ETIMEDOUT;
       break;

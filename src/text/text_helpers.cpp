@@ -42,4 +42,8 @@ std::vector<std::string> doorSplit(std::string_view text, int count, char delimi
   return words;
 }
 
+std::string repeated(char c, std::ptrdiff_t count) {
+  return count > 0 ? std::string(static_cast<std::size_t>(count), c) : std::string();
+}
+
 }  // namespace tav

@@ -1,6 +1,7 @@
 #pragma once
 // The small text helpers shared by the door, the game and the league utility.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,5 +22,9 @@ std::string doorNumText(std::int16_t n);
 /// Splits `text` at each `delimiter` into at most `count` words; the
 /// remainder after the last delimiter is one more word when not empty.
 std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter);
+
+/// `count` copies of `c`; none when `count` is 0 or less (a screen width
+/// worked out as negative means there is no room, not a huge string).
+std::string repeated(char c, std::ptrdiff_t count);
 
 }  // namespace tav

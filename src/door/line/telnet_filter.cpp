@@ -59,7 +59,7 @@ void TelnetFilter::negotiate(std::uint8_t verb, std::uint8_t option, std::string
   if (verb == kDo && !offeredByDoor(option)) answer = kWont;
   if (verb == kWill) answer = option == kOptionSga ? kDo : kDont;
   if (answer == 0) return;
-  const std::size_t slot = (verb == kDo ? 0 : 256) + option;
+  const std::size_t slot = (verb == kDo ? std::size_t{0} : std::size_t{256}) + option;
   if (answered_[slot]) return;
   answered_[slot] = true;
   append(replies, answer, option);

@@ -53,7 +53,7 @@ void MessageReader::feed(std::string_view bytes) {
 std::optional<Message> MessageReader::next() {
   if (broken_ || pending_.size() < kHeaderBytes) return std::nullopt;
   std::uint32_t length = 0;
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(pending_[1 + i])) << (8 * i);
   if (length > kLongestBody) {
     broken_ = true;
