@@ -51,14 +51,15 @@ struct RecordingDoor {
   FakeClock clock{LocalTime{2026, 12, 23, 10, 0, 0, 0}};
 
   explicit RecordingDoor(Charset charset) {
-    doorContext = DoorContext{.dropFilePath = "DOOR.SYS",
-                              .dropFileType = 2,
-                              .portNumber = "1",
-                              .graphicsFlag = "1",
-                              .minutesLeft = "60",
-                              .bbsName = "Bench BBS",
-                              .callerAlias = "pilot",
-                              .dropFileRead = true};
+    doorContext = DoorContext{};
+    doorContext.dropFilePath = "DOOR.SYS";
+    doorContext.dropFileType = 2;
+    doorContext.portNumber = "1";
+    doorContext.graphicsFlag = "1";
+    doorContext.minutesLeft = "60";
+    doorContext.bbsName = "Bench BBS";
+    doorContext.callerAlias = "pilot";
+    doorContext.dropFileRead = true;
     DoorPlatform platform;
     platform.clock = &clock;
     platform.charset = charset;

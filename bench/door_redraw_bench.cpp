@@ -59,14 +59,15 @@ struct CountingDoor {
     if (::pipe(input) != 0 || ::pipe(output) != 0) return;
     ::fcntl(output[1], F_SETPIPE_SZ, 1 << 20);
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    doorContext = DoorContext{.dropFilePath = "DOOR.SYS",
-                              .dropFileType = 2,
-                              .portNumber = "1",
-                              .graphicsFlag = "1",
-                              .minutesLeft = "60",
-                              .bbsName = "Bench BBS",
-                              .callerAlias = "pilot",
-                              .dropFileRead = true};
+    doorContext = DoorContext{};
+    doorContext.dropFilePath = "DOOR.SYS";
+    doorContext.dropFileType = 2;
+    doorContext.portNumber = "1";
+    doorContext.graphicsFlag = "1";
+    doorContext.minutesLeft = "60";
+    doorContext.bbsName = "Bench BBS";
+    doorContext.callerAlias = "pilot";
+    doorContext.dropFileRead = true;
     DoorPlatform platform;
     platform.clock = &clock;
     auto counting = std::make_unique<CountingLine>(input[0], output[1]);

@@ -73,7 +73,9 @@ BENCHMARK(BM_TickOutputLevel4)->Unit(benchmark::kMillisecond);
 double threadCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -99,7 +101,8 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
     std::atomic<std::size_t> bytes{0};
     std::thread drain([&] {
       char buffer[8192];
-      for (ssize_t n; (n = read(fromDoor[0], buffer, sizeof buffer)) > 0;) bytes += n;
+      for (ssize_t n; (n = read(fromDoor[0], buffer, sizeof buffer)) > 0;)
+        bytes += static_cast<std::size_t>(n);
     });
     std::thread caller([&] {
       // After the first screen: keys typed ahead of a pass are discarded.

@@ -149,7 +149,8 @@ void BM_NodeCpuWithAndWithoutWatcher(benchmark::State& state) {
     measure(node, &watcher, 1s);
     const Window watched = measure(node, &watcher);
     const double perFrame =
-        watched.frames ? static_cast<double>(watched.frameBytes) / watched.frames : 0;
+        watched.frames ? static_cast<double>(watched.frameBytes) / static_cast<double>(watched.frames)
+                       : 0;
     state.counters["cpu_pct_alone"] = alone.cpuPercent;
     state.counters["cpu_pct_watched"] = watched.cpuPercent;
     state.counters["bytes_per_tick"] = perFrame;

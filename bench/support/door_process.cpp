@@ -37,18 +37,19 @@ void check(bool ok, const char* what) {
 
 // What a board writes into DOOR32.SYS for a telnet caller.
 void fillContext(int doorFd) {
-  doorContext = DoorContext{.dropFilePath = "DOOR32.SYS",
-                            .dropFileType = 9,
-                            .callerName = "Bench Pilot",
-                            .baudText = "38400 Baud",
-                            .portNumber = "1",
-                            .graphicsFlag = "1",
-                            .minutesLeft = "60",
-                            .bbsName = "Bench BBS",
-                            .callerAlias = "pilot",
-                            .dropFileRead = true,
-                            .commType = 2,
-                            .commHandle = doorFd};
+  doorContext = DoorContext{};
+  doorContext.dropFilePath = "DOOR32.SYS";
+  doorContext.dropFileType = 9;
+  doorContext.callerName = "Bench Pilot";
+  doorContext.baudText = "38400 Baud";
+  doorContext.portNumber = "1";
+  doorContext.graphicsFlag = "1";
+  doorContext.minutesLeft = "60";
+  doorContext.bbsName = "Bench BBS";
+  doorContext.callerAlias = "pilot";
+  doorContext.dropFileRead = true;
+  doorContext.commType = 2;
+  doorContext.commHandle = doorFd;
 }
 
 // The terminal the door was started from: the pseudo-terminal, or /dev/null
@@ -166,7 +167,7 @@ double processCpuSeconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

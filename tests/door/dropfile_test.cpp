@@ -208,7 +208,7 @@ TEST_F(DropFileTest, PcboardRecordIsReadByPosition) {
   ASSERT_EQ(failureOf("PCBOARD.SYS"), "");
   EXPECT_EQ(factsOf(doorContext), kPcboardFacts);
   EXPECT_EQ(doorContext.dropFileType, 7);
-  for (std::size_t size : {0, 1, 110, 125, 126}) {
+  for (const std::size_t size : {0u, 1u, 110u, 125u, 126u}) {
     SCOPED_TRACE(size);
     put("PCBOARD.SYS", pcboardRecord(size));
     EXPECT_EQ(failureOf("PCBOARD.SYS"), "Input past end of file");

@@ -165,7 +165,7 @@ TEST(HotKeys, AKeyDoesNotInterruptItsOwnHandlerButTheOthersDo) {
 TEST(HotKeys, AHandlerThatResumesTheGameLeavesItsKeyArmed) {
   DoorHarness door;
   int chats = 0;
-  doorSetHotKeyHandler([&](const std::string& key) {
+  doorSetHotKeyHandler([&](const std::string&) {
     ++chats;
     throw ChatResume{};
   });

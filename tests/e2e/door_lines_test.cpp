@@ -230,7 +230,8 @@ TEST_F(DoorLines, StdioWithDoorSys) {
 std::string readAll(int fd) {
   std::string bytes;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   return bytes;
 }
 

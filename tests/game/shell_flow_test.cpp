@@ -135,7 +135,7 @@ TEST_F(ShellFlow, TitleShowsTheCallersTurnsAndTheLeague) {
   EXPECT_EQ(h.row(19).substr(24, 32), "You Have 0 More Turns Left Today");  // never negative
   EXPECT_EQ(h.row(20).find("Missed"), std::string::npos);
   EXPECT_NE(h.row(9).find("InterBBS Play is Active"), std::string::npos);
-  EXPECT_EQ(h.cell(9, h.row(9).find("InterBBS") + 1).attribute, 14);
+  EXPECT_EQ(h.cell(9, static_cast<int>(h.row(9).find("InterBBS")) + 1).attribute, 14);
 }
 
 TEST_F(ShellFlow, TheMenuQuitsThroughTheTopTenAndTheLeagueBulletins) {
@@ -185,7 +185,7 @@ TEST_F(ShellFlow, LeagueBulletinsThatExistAreShownEachWithAKeyWait) {
     }
     for (const char* name : c.files) put(name, std::string("<") + name + ">\r\n");
     DoorHarness& h = startedCaller();
-    for (std::size_t i = 0; i < c.shown.size(); ++i) h.line().typeAt(1.0 + i, "k");
+    for (std::size_t i = 0; i < c.shown.size(); ++i) h.line().typeAt(1.0 + static_cast<double>(i), "k");
     std::string lastKey;
     showLeagueBulletins(lastKey);
     const std::string bytes = sent();

@@ -34,7 +34,7 @@ TEST(ShellTopTen, Selection) {
   EXPECT_EQ(topTen.slots[0], (TopTenSlot{"A", 900}));
   EXPECT_EQ(topTen.slots[1], (TopTenSlot{"B", 400}));
   EXPECT_EQ(topTen.slots[2], (TopTenSlot{"C", 250}));
-  for (int i = 3; i < 10; ++i) EXPECT_EQ(topTen.slots[i], TopTenSlot{}) << i;
+  for (std::size_t i = 3; i < 10; ++i) EXPECT_EQ(topTen.slots[i], TopTenSlot{}) << i;
   EXPECT_EQ(topTen.lastMonth, (TopTenSlot{"Nobody Yet", 0}));
 
   const TopTen ties =

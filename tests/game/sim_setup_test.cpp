@@ -129,8 +129,8 @@ TEST(SetUpGame, FillsAllNineAndKeepsTheTickTime) {
     SCOPED_TRACE(n);
     const Aircraft& plane = state.plane(n);
     EXPECT_EQ(plane.active, n <= 3) << "level 1 plays aircraft 1 to 3";
-    EXPECT_EQ(plane.flightId, kFixedFlights[n - 1].flightId);
-    EXPECT_EQ(plane.currentAltitude, kFixedFlights[n - 1].altitude);
+    EXPECT_EQ(plane.flightId, kFixedFlights[static_cast<std::size_t>(n - 1)].flightId);
+    EXPECT_EQ(plane.currentAltitude, kFixedFlights[static_cast<std::size_t>(n - 1)].altitude);
     EXPECT_EQ(plane.assignedAltitude, plane.currentAltitude);
     EXPECT_EQ(plane.tagDirection, initialTagDirection(plane.heading)) << "placed even if unused";
     Trail trail = trailBehind(plane.row, plane.column, plane.heading);

@@ -111,9 +111,11 @@ TEST(DecodeLocalKey, TerminalSequencesBecomePcKeys) {
 TEST(DecodeLocalKey, AnyBytesDecodeToWellFormedKeys) {
   std::mt19937 random(7);
   const std::string alphabet = ESC + "[O~;0123456789ABCDPQRSxhj\r\x7f\xc3\xa9\xe2\x95\x80";
+  std::uniform_int_distribution<int> length(0, 11);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
-    for (int n = random() % 12; n >= 0; --n) bytes += alphabet[random() % alphabet.size()];
+    for (int n = length(random); n >= 0; --n) bytes += alphabet[pick(random)];
     SCOPED_TRACE(::testing::PrintToString(bytes));
     std::string_view rest = bytes;
     while (!rest.empty()) {
