@@ -49,6 +49,7 @@ class RecordingLine : public Line {
 struct RecordingDoor {
   RecordingLine* line = nullptr;
   FakeClock clock{LocalTime{2026, 12, 23, 10, 0, 0, 0}};
+  GameState game;
 
   explicit RecordingDoor(Charset charset) {
     doorContext = DoorContext{};
@@ -67,34 +68,33 @@ struct RecordingDoor {
     line = recording.get();
     platform.line = std::move(recording);
     doorUsePlatform(std::move(platform));
-    gameStartSequence();
+    gameStartSequence(game);
     doorFlush();
     line->sent.clear();
   }
   ~RecordingDoor() { doorUsePlatform(DoorPlatform{}); }
 };
 
-void prepareLevelFour() {
-  gameState() = GameState{};
+void prepareLevelFour(GameState& game) {
+  game = GameState{};
   GameRandom random(1);
-  setUpGame(gameState(), 4, 3, random);
-  gameState().started = true;
+  setUpGame(game, 4, 3, random);
+  game.started = true;
   drawGameScreen();
 }
 
 // The bytes of each tick's radar redraw, the aircraft moving as in a game.
 std::vector<std::string> tickBytes(Charset charset) {
   RecordingDoor door(charset);
-  prepareLevelFour();
+  prepareLevelFour(door.game);
   std::vector<std::string> ticks;
   for (int i = 0; i < kTicks; ++i) {
     door.line->sent.clear();
-    drawRadar();
+    drawRadar(door.game);
     doorFlush();
     ticks.push_back(door.line->sent);
-    if (moveAllAircraft(gameState()) != Ending::none) prepareLevelFour();
+    if (moveAllAircraft(door.game) != Ending::none) prepareLevelFour(door.game);
   }
-  gameState() = GameState{};
   return ticks;
 }
 
@@ -136,18 +136,17 @@ BENCHMARK(BM_TranslateOneTick)->Unit(benchmark::kMicrosecond);
 // The whole redraw of a tick through the door's output, in each set.
 void BM_RadarTick(benchmark::State& state, Charset charset, const char* what) {
   RecordingDoor door(charset);
-  prepareLevelFour();
+  prepareLevelFour(door.game);
   double bytes = 0;
   const auto start = Steady::now();
   for (auto _ : state) {
     door.line->sent.clear();
-    drawRadar();
+    drawRadar(door.game);
     doorFlush();
     bytes += static_cast<double>(door.line->sent.size());
     benchmark::DoNotOptimize(door.line->sent.data());
   }
   const double each = microsecondsEach(Steady::now() - start, state.iterations());
-  gameState() = GameState{};
   const double perTick = bytes / static_cast<double>(state.iterations());
   state.counters["bytes_per_tick"] = perTick;
   tav::bench::summaryLine(what, "radar tick through the door for a %s caller: %.2f us, %.0f bytes",

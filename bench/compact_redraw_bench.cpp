@@ -48,9 +48,9 @@ TickCost playTicks(int level, RedrawMode mode) {
   testing::HarnessOptions options;
   options.redraw = mode;
   testing::DoorHarness door(options);
-  gameState() = GameState{};
+  GameState game;
   GameRandom random(static_cast<std::uint32_t>(level));
-  setUpGame(gameState(), level, 3, random);
+  setUpGame(game, level, 3, random);
   Emulator caller;
   caller.reset(kScreenRows, false);
   const double strikeAt = 1.2 + 4.0 * kTicks;
@@ -71,8 +71,7 @@ TickCost playTicks(int level, RedrawMode mode) {
   door.line().typeAt(1, "X");
   door.line().typeAt(strikeAt, "G");
   ShellHooks hooks;
-  door.runUntilReturn([&] { playPreparedGame(hooks, 3); });
-  gameState() = GameState{};
+  door.runUntilReturn([&] { playPreparedGame(game, hooks, 3); });
   return {static_cast<double>(counted) / kTicks, static_cast<double>(changed) / kTicks};
 }
 

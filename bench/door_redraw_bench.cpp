@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/line/fd_line.h"
 #include "game/aircraft.h"
 #include "game/game_random.h"
@@ -54,6 +54,7 @@ struct CountingDoor {
   int input[2]{-1, -1}, output[2]{-1, -1};
   CountingLine* line = nullptr;
   FakeClock clock{LocalTime{2026, 12, 23, 10, 0, 0, 0}};
+  GameState game;
 
   CountingDoor() {
     if (::pipe(input) != 0 || ::pipe(output) != 0) return;
@@ -74,7 +75,7 @@ struct CountingDoor {
     line = counting.get();
     platform.line = std::move(counting);
     doorUsePlatform(std::move(platform));
-    gameStartSequence();
+    gameStartSequence(game);
     doorFlush();
     drain();
   }
@@ -93,7 +94,7 @@ struct CountingDoor {
 
 // Every cell of the window, row by row in changing colours, as a full
 // screen of a display file or a menu puts it up.
-void fullWindowRedraw() {
+void fullWindowRedraw(const GameState&) {
   doorCls();
   for (int row = 1; row <= 23; ++row) {
     doorLocate(row, 1);
@@ -106,26 +107,25 @@ void fullWindowRedraw() {
   }
 }
 
-void gameScreenRedraw() {
+void gameScreenRedraw(const GameState& game) {
   drawGameScreen();
-  drawRadar();
+  drawRadar(game);
 }
 
-void prepareNineAircraft() {
-  gameState() = GameState{};
+void prepareNineAircraft(GameState& game) {
   GameRandom random(1);
-  setUpGame(gameState(), 4, 3, random);
-  gameState().started = true;
+  setUpGame(game, 4, 3, random);
+  game.started = true;
 }
 
-void BM_RedrawWrites(benchmark::State& state, void (*redraw)(), const char* what) {
+void BM_RedrawWrites(benchmark::State& state, void (*redraw)(const GameState&), const char* what) {
   CountingDoor door;
   if (!door.ready()) return state.SkipWithError("no pipe");
-  prepareNineAircraft();
+  prepareNineAircraft(door.game);
   long writes = 0, bytes = 0, redraws = 0, most = 0;
   for (auto _ : state) {
     const long writesBefore = door.line->writes, bytesBefore = door.line->bytes;
-    redraw();
+    redraw(door.game);
     doorWaitForInput(std::chrono::microseconds(0));  // the wait flushes
     const long these = door.line->writes - writesBefore;
     writes += these;
@@ -136,7 +136,6 @@ void BM_RedrawWrites(benchmark::State& state, void (*redraw)(), const char* what
     door.drain();
     state.ResumeTiming();
   }
-  gameState() = GameState{};
   state.counters["writes_per_redraw"] = static_cast<double>(writes) / static_cast<double>(redraws);
   state.counters["bytes_per_redraw"] = static_cast<double>(bytes) / static_cast<double>(redraws);
   tav::bench::summaryLine(what,

@@ -24,8 +24,7 @@ using namespace tav;
 
 // Nine aircraft flying east one above the other: they never come too close
 // (their altitudes differ) and meet no edge for a dozen ticks.
-void prepareNine() {
-  GameState& state = gameState();
+void prepareNine(GameState& state) {
   state = GameState{};
   GameRandom random(1);
   setUpGame(state, 4, 3, random);
@@ -50,11 +49,12 @@ struct Sent {
 // (at 4.5 s, 8.5 s, ...), then a strike.
 Sent playTicks(int ticks) {
   testing::DoorHarness door;
-  prepareNine();
+  GameState game;
+  prepareNine(game);
   door.line().typeAt(1, "X");
   door.line().typeAt(1.2 + 4.0 * ticks, "G");
   ShellHooks hooks;
-  playPreparedGame(hooks, 3);
+  playPreparedGame(game, hooks, 3);
   return {door.line().sent().size(), door.line().writeCalls()};
 }
 
@@ -111,12 +111,13 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
       std::this_thread::sleep_for(kRun);
       (void)!write(toDoor[1], "G", 1);
     });
-    prepareNine();
+    GameState game;
+    prepareNine(game);
     ShellHooks hooks;
     hooks.baseDelay = 0;
     const double cpuStart = threadCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
-    playPreparedGame(hooks, 0);
+    playPreparedGame(game, hooks, 0);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     cpuShare = (threadCpuSeconds() - cpuStart) / wall.count();
     caller.join();

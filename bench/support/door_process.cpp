@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "door/dropfile/context.h"
 #include "door/door.h"
+#include "door/dropfile/context.h"
 #include "door/real_platform.h"
 #include "game/game_startup.h"
 
@@ -68,7 +68,8 @@ void takeStdio(int ttyFd) {
   int status = 0;
   try {
     doorUsePlatform(makeRealPlatform(doorContext));
-    gameStartSequence();
+    GameState game;  // the sysop's keys of the bench's door act on it
+    gameStartSequence(game);
     doorFlush();
     writeAll(reportFd, "ready\n");
     body(reportFd);

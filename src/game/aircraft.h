@@ -63,7 +63,4 @@ struct GameState {
   const Aircraft& plane(int n) const { return aircraft[static_cast<std::size_t>(n - 1)]; }
 };
 
-/// The one game state of the program.
-GameState& gameState();
-
 }  // namespace tav

@@ -39,9 +39,9 @@ constexpr int kAltitudeEchoLast = 80;
 
 // The aircraft a dialogue's first key names, or nullptr for a number outside
 // 1-9: the dialogue then runs to its end and changes nothing.
-Aircraft* chosenAircraft(std::string_view key) {
+Aircraft* chosenAircraft(GameState& state, std::string_view key) {
   int n = keyNumber(key);
-  return n >= 1 && n <= kAircraftSlots ? &gameState().plane(n) : nullptr;
+  return n >= 1 && n <= kAircraftSlots ? &state.plane(n) : nullptr;
 }
 
 void showDirectionPrompt(const std::array<std::string_view, 3>& lines) {
@@ -52,11 +52,11 @@ void showDirectionPrompt(const std::array<std::string_view, 3>& lines) {
 
 // The Altitude entry: every key but Enter is appended and echoed, a
 // backspace included; the clock test comes first in each pass.
-std::string altitudeEntry() {
+std::string altitudeEntry(GameState& state) {
   std::string entered;
   int echoColumn = kAltitudeEchoStart;
   for (;;) {
-    tickCheck();
+    tickCheck(state);
     doorIdle();
     std::string key = doorPollKey();
     if (key == "\r") return entered;
@@ -80,40 +80,40 @@ std::string upperKey(std::string key) {
   return key;
 }
 
-void turnCommand() {
+void turnCommand(GameState& state) {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
   doorPrintAt(21, 1, kTurnAsk);
-  Aircraft* plane = chosenAircraft(upperKey(runningWait()));
+  Aircraft* plane = chosenAircraft(state, upperKey(runningWait(state)));
   showDirectionPrompt(kTurnDirections);
-  std::string key = upperKey(runningWait());
+  std::string key = upperKey(runningWait(state));
   int direction = keyNumber(key);
   if (plane && key.size() == 1 && isDirection(direction))
     plane->heading = static_cast<std::int16_t>(direction);
   clearMessageArea();
 }
 
-void altitudeCommand() {
+void altitudeCommand(GameState& state) {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
   doorPrintAt(21, 1, kAltitudeAsk);
-  Aircraft* plane = chosenAircraft(runningWait());
+  Aircraft* plane = chosenAircraft(state, runningWait(state));
   doorColor(kYellow, kBlack);
   doorPrintAt(22, 1, kAltitudeEntry);
-  std::string entered = altitudeEntry();
+  std::string entered = altitudeEntry(state);
   auto accepted = std::find(kAltitudes.begin(), kAltitudes.end(), entered);
   if (plane && accepted != kAltitudes.end())
     plane->assignedAltitude = static_cast<std::int16_t>(scanNumber(entered).magnitude);
   clearMessageArea();
 }
 
-void moveTagCommand() {
+void moveTagCommand(GameState& state) {
   clearMessageArea();
   doorColor(kLightCyan, kBlack);
   doorPrintAt(21, 1, kTagAsk);
-  Aircraft* plane = chosenAircraft(runningWait());
+  Aircraft* plane = chosenAircraft(state, runningWait(state));
   showDirectionPrompt(kTagDirections);
-  int direction = keyNumber(runningWait());
+  int direction = keyNumber(runningWait(state));
   if (direction != 2 && direction != 4 && direction != 6) direction = 8;
   if (plane) plane->tagDirection = static_cast<std::int16_t>(direction);
   clearMessageArea();
@@ -127,22 +127,21 @@ int speedDelay(std::string_view key, int baseDelay, int current) {
   return current;
 }
 
-void speedCommand(int baseDelay) {
+void speedCommand(GameState& state, int baseDelay) {
   clearMessageArea();
   doorColor(kYellow, kBlack);
   doorPrintCentred(22, kSpeedAsk);
-  GameState& state = gameState();
   state.tickDelay = static_cast<std::int16_t>(speedDelay(doorGetKey(), baseDelay, state.tickDelay));
 }
 
-std::string quickHelp() {
+std::string quickHelp(const GameState& state) {
   doorCls();
   std::string result;
   doorShowArt("tavqhlp", "A", result, AfterShowing::kReturn);
   std::string key = doorGetKey();
   doorCls();
   drawGameScreen();
-  drawRadar();
+  drawRadar(state);
   return key;
 }
 

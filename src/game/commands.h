@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/aircraft.h"
+
 namespace tav {
 
 /// The number of a key: its digit value for "0" to "9", else 0.
@@ -16,26 +18,26 @@ std::string upperKey(std::string key);
 
 /// T: asks for an aircraft and a direction; a direction digit turns the
 /// aircraft (1-9), anything else changes nothing.
-void turnCommand();
+void turnCommand(GameState& state);
 
 /// A: asks for an aircraft and an altitude typed up to Enter; only the texts
 /// "10", "20", ..., "120" clear the aircraft (1-9) to that altitude.
-void altitudeCommand();
+void altitudeCommand(GameState& state);
 
 /// M: asks for an aircraft and a tag direction; 2, 4 or 6 place the tag
 /// there, any other key above the aircraft.
-void moveTagCommand();
+void moveTagCommand(GameState& state);
 
 /// S: asks for a speed (clock stopped); 1 to 4 set tickDelay from
 /// `baseDelay`, any other key leaves it.
-void speedCommand(int baseDelay);
+void speedCommand(GameState& state, int baseDelay);
 
 /// The delay that speed key `key` selects from `baseDelay`, or `current`
 /// for a key that is not a speed.
 int speedDelay(std::string_view key, int baseDelay, int current);
 
-/// H: shows the quick help until a key, then the game screen again. Returns
-/// the key that left the help.
-std::string quickHelp();
+/// H: shows the quick help until a key, then the game screen of `state`
+/// again. Returns the key that left the help.
+std::string quickHelp(const GameState& state);
 
 }  // namespace tav

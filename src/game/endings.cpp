@@ -44,7 +44,7 @@ int gamePay(const GameState& state) {
 }
 
 void showEnding(Ending ending, const GameState& state) {
-  drawRadar();
+  drawRadar(state);
   clearMessageArea();
   if (ending == Ending::success) {
     showSuccess();
@@ -65,8 +65,7 @@ void showPay(int pay) {
   clearMessageArea();
 }
 
-void endGame(Ending ending, const ShellHooks& hooks) {
-  const GameState& state = gameState();
+void endGame(Ending ending, const GameState& state, const ShellHooks& hooks) {
   const int pay = gamePay(state);
   // The chat clears the screen: the interrupted part is shown again on the
   // final radar, so neither the message nor its wait is lost.
@@ -74,7 +73,7 @@ void endGame(Ending ending, const ShellHooks& hooks) {
   for (bool done = false; !done;) {
     try {
       if (redraw) drawGameScreen();
-      if (redraw && endingShown) drawRadar();
+      if (redraw && endingShown) drawRadar(state);
       redraw = false;
       if (!endingShown) showEnding(ending, state);
       endingShown = true;

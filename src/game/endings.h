@@ -19,9 +19,9 @@ void showEnding(Ending ending, const GameState& state);
 /// The pay line of the message area, held for about three seconds.
 void showPay(int pay);
 
-/// Shows the ending and the pay and hands the pay to hooks.recordGame,
-/// exactly once. A sysop chat in the middle brings back the final radar and
-/// the part of the ending it interrupted.
-void endGame(Ending ending, const ShellHooks& hooks);
+/// Shows the ending of the game in `state` and its pay and hands the pay to
+/// hooks.recordGame, exactly once. A sysop chat in the middle brings back the
+/// final radar and the part of the ending it interrupted.
+void endGame(Ending ending, const GameState& state, const ShellHooks& hooks);
 
 }  // namespace tav

@@ -45,9 +45,8 @@ void showLevelTable() {
 
 // The chosen level 1-4, or 0 when the caller quits or the daily limit,
 // asked again after a key without meaning, refuses.
-int chooseLevel(const ShellHooks& hooks) {
+int chooseLevel(GameState& state, const ShellHooks& hooks) {
   for (;;) {
-    GameState& state = gameState();
     state.moves = 0;
     state.landed = 0;
     state.tooClose = false;
@@ -59,81 +58,78 @@ int chooseLevel(const ShellHooks& hooks) {
   }
 }
 
-void showPreview(int baseDelay) {
-  GameState& state = gameState();
+void showPreview(GameState& state, int baseDelay) {
   state.started = false;
   doorColor(kLightCyan, kBlack);
   for (int i = 0; i < 3; ++i) doorPrintCentred(21 + i, kPreviewLines[static_cast<std::size_t>(i)]);
   state.tickDelay = static_cast<std::int16_t>(baseDelay);
 }
 
-std::string commandKey() { return upperKey(runningWait()); }
+std::string commandKey(GameState& state) { return upperKey(runningWait(state)); }
 
 // A or T before the clock runs starts it without taking the tick time, so
 // the first tick usually comes at once.
-void startWithCommand() {
-  GameState& state = gameState();
+void startWithCommand(GameState& state) {
   if (state.started) return;
   state.started = true;
-  tickCheck();
+  tickCheck(state);
 }
 
 enum class PassEnd { again, strike };
 
 // One key through the dispatch: the tests are made one after another on the
 // same key, and some keys pass through several of them.
-PassEnd dispatch(std::string key, int baseDelay) {
-  GameState& state = gameState();
-  if (key == "H") key = quickHelp();
+PassEnd dispatch(GameState& state, std::string key, int baseDelay) {
+  if (key == "H") key = quickHelp(state);
   if (key == "X") {
     if (!state.started) {
       state.started = true;
       state.lastTickTime = gameClockNow();
-      tickCheck();
+      tickCheck(state);
       clearMessageArea();
     }
     return PassEnd::again;
   }
   if (key == "S") {
-    speedCommand(baseDelay);
-    tickCheck();
+    speedCommand(state, baseDelay);
+    tickCheck(state);
     clearMessageArea();
   }
   if (key == "A" || key == "T") {
-    startWithCommand();
-    key == "A" ? altitudeCommand() : turnCommand();
+    startWithCommand(state);
+    key == "A" ? altitudeCommand(state) : turnCommand(state);
     ++state.moves;
     return PassEnd::again;
   }
   if (key == "M") {
-    moveTagCommand();
-    drawRadar();
-    tickCheck();
+    moveTagCommand(state);
+    drawRadar(state);
+    tickCheck(state);
   }
   if (key == "R") {
     drawGameScreen();
-    drawRadar();
-    tickCheck();
+    drawRadar(state);
+    tickCheck(state);
   }
   if (key == "G") return PassEnd::strike;
-  if (!state.started) showPreview(baseDelay);
+  if (!state.started) showPreview(state, baseDelay);
   return PassEnd::again;
 }
 
 // Returns when the caller goes on strike; a tick that ends the game throws
 // GameEnded out of it.
-void commandLoop(int baseDelay) {
+void commandLoop(GameState& state, int baseDelay) {
   bool fresh = true, redraw = false;
   for (;;) {
     try {
       if (fresh || redraw) {
         drawGameScreen();
-        drawRadar();
+        drawRadar(state);
       }
-      if (fresh) showPreview(baseDelay);
+      if (fresh) showPreview(state, baseDelay);
       fresh = redraw = false;
       doorPurge();
-      if (dispatch(commandKey(), baseDelay) == PassEnd::strike) return;
+      if (dispatch(state, commandKey(state), baseDelay) == PassEnd::strike) return;
     } catch (const ChatResume&) {
       // The sysop's chat took the screen; an interrupted dialogue is dropped.
       redraw = true;
@@ -146,11 +142,11 @@ void commandLoop(int baseDelay) {
 int usableDelay(int baseDelay) { return std::max(baseDelay, 0); }
 
 struct InGameScope {
-  ~InGameScope() { gameState().inGame = false; }
+  GameState& state;
+  ~InGameScope() { state.inGame = false; }
 };
 
-[[noreturn]] void resumeAfterChat() {
-  GameState& state = gameState();
+[[noreturn]] void resumeAfterChat(GameState& state) {
   if (state.started) state.lastTickTime = gameClockNow();
   throw ChatResume{};
 }
@@ -192,57 +188,53 @@ std::int32_t secondsSince(std::int32_t last, std::int32_t now) {
   return static_cast<std::int32_t>(elapsedOnDayCount(last, now, kSecondsPerDay));
 }
 
-void tickCheck() {
-  const GameState& state = gameState();
+void tickCheck(GameState& state) {
   if (!state.started) return;
-  if (secondsSince(state.lastTickTime, gameClockNow()) > state.tickDelay) runTick();
+  if (secondsSince(state.lastTickTime, gameClockNow()) > state.tickDelay) runTick(state);
 }
 
-void runTick() {
-  GameState& state = gameState();
+void runTick(GameState& state) {
   if (Ending ending = moveAllAircraft(state); ending != Ending::none) throw GameEnded{ending};
-  drawRadar();
+  drawRadar(state);
   state.lastTickTime = gameClockNow();
 }
 
 void restBetweenPolls() { doorWaitForInput(kPollSlice); }
 
-std::string runningWait() {
+std::string runningWait(GameState& state) {
   for (;;) {
     doorIdle();
     std::string key = doorPollKey();
-    tickCheck();
+    tickCheck(state);
     if (!key.empty()) return key;
     restBetweenPolls();
   }
 }
 
-void playPreparedGame(const ShellHooks& hooks, int baseDelay) {
+void playPreparedGame(GameState& state, const ShellHooks& hooks, int baseDelay) {
   try {
-    commandLoop(usableDelay(baseDelay));
+    commandLoop(state, usableDelay(baseDelay));
   } catch (const GameEnded& ended) {
-    endGame(ended.ending, hooks);
+    endGame(ended.ending, state, hooks);
   }
 }
 
-void playGame(const ShellHooks& hooks) {
-  InGameScope scope;
+void playGame(GameState& state, const ShellHooks& hooks) {
+  InGameScope scope{state};
   doorSetActivity("choosing a level");
-  int level = chooseLevel(hooks);
+  int level = chooseLevel(state, hooks);
   if (level == 0) return;
   doorSetActivity("level " + std::to_string(level) + " game");
   GameRandom random(gameSeed(doorTimeNow()));
-  setUpGame(gameState(), level, usableDelay(hooks.baseDelay), random);
-  playPreparedGame(hooks, hooks.baseDelay);
+  setUpGame(state, level, usableDelay(hooks.baseDelay), random);
+  playPreparedGame(state, hooks, hooks.baseDelay);
 }
 
 // The runtime holds back F10 while its handler runs, so a chat never opens
 // inside another one.
-void sysopChat() {
+void sysopChat(GameState& state) {
   runChat();
-  resumeAfterChat();
+  resumeAfterChat(state);
 }
-
-bool gameInProgress() { return gameState().inGame; }
 
 }  // namespace tav

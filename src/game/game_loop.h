@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/aircraft.h"
 #include "game/play_game.h"
 #include "game/rules.h"
 
@@ -25,23 +26,24 @@ std::int32_t gameClockNow();
 /// day is added, a clock set back a little gives 0.
 std::int32_t secondsSince(std::int32_t last, std::int32_t now);
 
-/// The clock test: runs a tick when the game has started and more than
-/// tickDelay seconds have passed since the last one. May throw GameEnded.
-void tickCheck();
+/// The clock test: runs a tick of `state` when the game has started and
+/// more than tickDelay seconds have passed since the last one. May throw
+/// GameEnded.
+void tickCheck(GameState& state);
 
 /// One tick: every active aircraft moves and is tested, then the radar is
 /// redrawn and the tick time taken. Throws GameEnded on an ending.
-void runTick();
+void runTick(GameState& state);
 
-/// Waits for a key while the game clock runs: the door's housekeeping poll,
-/// a key read without waiting and the clock test, resting briefly between
-/// passes that find no key. Returns the key as read.
-std::string runningWait();
+/// Waits for a key while the clock of `state` runs: the door's housekeeping
+/// poll, a key read without waiting and the clock test, resting briefly
+/// between passes that find no key. Returns the key as read.
+std::string runningWait(GameState& state);
 
-/// Plays the game already set up in gameState() from its first screen and
+/// Plays the game already set up in `state` from its first screen and
 /// preview: returns after a strike, or after the ending has been shown and
 /// its pay handed to hooks.recordGame.
-void playPreparedGame(const ShellHooks& hooks, int baseDelay);
+void playPreparedGame(GameState& state, const ShellHooks& hooks, int baseDelay);
 
 /// Rests until input may have arrived (a short slice); used between polls
 /// that found no key.

@@ -123,12 +123,3 @@ void setUpGame(GameState& state, int level, int baseDelay, UniformSource& random
 }
 
 }  // namespace tav
-
-namespace tav {
-
-GameState& gameState() {
-  static GameState state;
-  return state;
-}
-
-}  // namespace tav

@@ -36,18 +36,18 @@ void withFailureHandler(bool& failed, Body body) {
 
 }  // namespace
 
-void gameHotKey(const std::string& key) {
+void gameHotKey(const std::string& key, GameState& game) {
   if (key == kKeyF1) doorReturnToBbs();
   if (key == kKeyF2) {
     doorHangUp();
     doorReturnToBbs();
   }
-  if (key == kKeyF10) sysopChat();
+  if (key == kKeyF10) sysopChat(game);
 }
 
-void gameStartSequence() {
+void gameStartSequence(GameState& game) {
   doorContext.callerName = doorProperCase(doorContext.callerName);
-  doorSetHotKeyHandler(gameHotKey);
+  doorSetHotKeyHandler([&game](const std::string& key) { gameHotKey(key, game); });
   doorInit(doorContext, gameStartTexts(doorContext), gameDoorSettings());
   markDoorRunning(true);
   doorSettings().builtInChatBarred = true;  // the game's own chat on F10 replaces it
@@ -56,9 +56,14 @@ void gameStartSequence() {
 int runGame() {
   bool failed = false;
   markDoorRunning(false);
+  ShellState shell;
+  // The sysop's keys act on this call's game, which ends here.
+  struct HotKeysOff {
+    ~HotKeysOff() { doorSetHotKeyHandler(nullptr); }
+  } hotKeysOff;
   try {
-    withFailureHandler(failed, [] { gameStartSequence(); });
-    withFailureHandler(failed, [] { runShell(); });
+    withFailureHandler(failed, [&shell] { gameStartSequence(shell.game); });
+    withFailureHandler(failed, [&shell] { runShell(shell); });
   } catch (const DoorReturn&) {
   }
   return failed ? 1 : 0;

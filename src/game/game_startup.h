@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "door/dropfile/context.h"
+#include "game/aircraft.h"
 
 namespace tav {
 
@@ -16,13 +17,14 @@ namespace tav {
 /// failure handler). The platform must already be in place (doorUsePlatform).
 int runGame();
 
-/// The start sequence up to and including doorInit and the chat bar.
-void gameStartSequence();
+/// The start sequence up to and including doorInit and the chat bar. The
+/// sysop's keys act on `game`, which must outlive the door's run.
+void gameStartSequence(GameState& game);
 
 /// The game's hot keys: F1 returns to the BBS, F2 hangs up first, F10 runs
-/// the game's own chat (which resumes through ChatResume). Other keys are
-/// ignored.
-void gameHotKey(const std::string& key);
+/// the game's own chat (which resumes through ChatResume and restarts the
+/// clock of `game`). Other keys are ignored.
+void gameHotKey(const std::string& key, GameState& game);
 
 /// The program-wide failure handler: clears the screen, shows
 /// "            E R R O R" to the caller and the local screen, appends the

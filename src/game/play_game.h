@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "game/aircraft.h"
+
 namespace tav {
 
 /// What the simulation needs from the shell.
@@ -22,16 +24,14 @@ struct ShellHooks {
   int baseDelay = 3;
 };
 
-/// One game from the level choice to its pay (or to the caller quitting or
-/// going on strike). Returns when the shell goes back to title.
-void playGame(const ShellHooks& hooks);
+/// One game in `state` from the level choice to its pay (or to the caller
+/// quitting or going on strike). Returns when the shell goes back to title.
+void playGame(GameState& state, const ShellHooks& hooks);
 
 /// The sysop's F10 chat. Runs the chat, then throws ChatResume, which the
 /// command loop catches while a game runs and the shell's menu loop catches
-/// otherwise (it shows the title and menu again).
-[[noreturn]] void sysopChat();
-
-/// True from a game's set-up until the caller is back at the title screen.
-bool gameInProgress();
+/// otherwise (it shows the title and menu again). A running game's clock
+/// restarts at the chat's end.
+[[noreturn]] void sysopChat(GameState& state);
 
 }  // namespace tav

@@ -215,9 +215,8 @@ void drawGameScreen() {
   doorPrintAt(20, 40, texts.commandRight);
 }
 
-void drawRadar() {
+void drawRadar(const GameState& state) {
   const FrameTexts& texts = frame();
-  const GameState& state = gameState();
   doorColor(kWhite, kGreen);
   doorPrintAt(1, 8, "   ");
   doorPrint(doorNumText(state.moves));
@@ -237,7 +236,8 @@ void drawRadar() {
   doorColor(kYellow, kBlack);
   for (int n = 1; n <= kAircraftSlots; ++n) {
     if (state.plane(n).active)
-      doorPrintAt(state.plane(n).row, state.plane(n).column, doorNumText(static_cast<std::int16_t>(n)));
+      doorPrintAt(state.plane(n).row, state.plane(n).column,
+                  doorNumText(static_cast<std::int16_t>(n)));
   }
 }
 

@@ -16,8 +16,8 @@ namespace tav {
 void drawGameScreen();
 
 /// Updates the move count, blanks the interior of the frame and draws the
-/// trails, tags and numbers of every active aircraft of gameState().
-void drawRadar();
+/// trails, tags and numbers of every active aircraft of `state`.
+void drawRadar(const GameState& state);
 
 /// Draws one aircraft's flight tag: connector, identifier, altitude text,
 /// each dropped or clipped where it would leave the frame.

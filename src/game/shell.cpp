@@ -35,7 +35,7 @@ void centredAt(int row, int foreground, std::string_view text) {
   doorPrintCentred(row, text);
 }
 
-void waitForKey() { shellState().lastKey = doorGetKey(); }
+void waitForKey(ShellState& shell) { shell.lastKey = doorGetKey(); }
 
 void refuseWithoutAnsi() {
   doorCls();
@@ -51,8 +51,7 @@ std::string trimmedRight(std::string text) {
   return text;
 }
 
-void settlePlayerName() {
-  ShellState& shell = shellState();
+void settlePlayerName(ShellState& shell) {
   if (doorContext.callerName == "Unknown") {
     doorCls();
     doorColor(kYellow, kBlack);
@@ -81,13 +80,12 @@ void showMonthStart(MonthStart start) {
   doorPause(kNoticePause);
 }
 
-void startGame() { playGame(shellHooks()); }
+void startGame(ShellState& shell) { playGame(shell.game, shellHooks(shell)); }
 
 }  // namespace
 
-void showTitleScreen() {
-  const ShellState& shell = shellState();
-  const GameConfig& config = shellState().config;
+void showTitleScreen(const ShellState& shell) {
+  const GameConfig& config = shell.config;
   doorSetActivity("title");
   doorCls();
   const auto& art = titleArt();
@@ -115,31 +113,32 @@ void showTitleScreen() {
 
 namespace {
 
-int runMenu() {
-  const std::vector<std::string> items = {
-      "P)lay Tavrel", "M)ake up Missed Turns", "I)nstructions On Play", "T)op Ten Scores",
-      "Q)uit to " + shellState().config.bbsName.substr(0, kBoardNameShown)};
+int runMenu(const GameConfig& config) {
+  const std::vector<std::string> items = {"P)lay Tavrel", "M)ake up Missed Turns",
+                                          "I)nstructions On Play", "T)op Ten Scores",
+                                          "Q)uit to " + config.bbsName.substr(0, kBoardNameShown)};
   doorSetActivity("menu");
   return doorMenu(" Control Room ", items, kLightCyan, kYellow, kBlue, 10, 2, 0);
 }
 
-void twoLineScreen(std::string_view text, int keyRow, int keyColour, std::string_view keyText) {
+void twoLineScreen(ShellState& shell, std::string_view text, int keyRow, int keyColour,
+                   std::string_view keyText) {
   doorCls();
   centredAt(12, kYellow, text);
   centredAt(keyRow, keyColour, keyText);
-  waitForKey();
+  waitForKey(shell);
 }
 
-void makeUpTurns() {
-  const GameConfig& config = shellState().config;
-  const MakeUpOffer offer = makeUpOffer(shellState().playerName, today(), config.turnsPerDay);
+void makeUpTurns(ShellState& shell) {
+  const GameConfig& config = shell.config;
+  const MakeUpOffer offer = makeUpOffer(shell.playerName, today(), config.turnsPerDay);
   if (offer.kind == MakeUpOffer::kPlayTodayFirst) {
-    twoLineScreen("You must play today's turns before playing make up days.", 22, kLightCyan,
+    twoLineScreen(shell, "You must play today's turns before playing make up days.", 22, kLightCyan,
                   kPressAnyKey);
     return;
   }
   if (offer.kind == MakeUpOffer::kNoneLeft) {
-    twoLineScreen("You have played all of your turns so far this month.", 22, kLightCyan,
+    twoLineScreen(shell, "You have played all of your turns so far this month.", 22, kLightCyan,
                   kPressAnyKey);
     return;
   }
@@ -147,21 +146,21 @@ void makeUpTurns() {
   centredAt(10, kYellow,
             "You have " + std::to_string(offer.count) + " turns to make up this month.");
   centredAt(12, kLightCyan, "Would you like to make one up now? (Y)es or (N)o");
-  waitForKey();
-  if (shellState().lastKey == "Y" || shellState().lastKey == "y") startGame();
+  waitForKey(shell);
+  if (shell.lastKey == "Y" || shell.lastKey == "y") startGame(shell);
 }
 
-void showInstructions() {
+void showInstructions(ShellState& shell) {
   doorCls();
   doorShowFile("tavdoc.ans", PagingKeys::kStopOrPause);
   doorColor(kYellow, kBlack);
   doorPrintCentred(23, kPressAnyKey);
-  waitForKey();
+  waitForKey(shell);
 }
 
-void updateTopTen() {
+void updateTopTen(const ShellState& shell) {
   SharedLock lock(GameFiles{});
-  writeTopTenBulletins(shellState().config, shellState().monthCode);
+  writeTopTenBulletins(shell.config, shell.monthCode);
 }
 
 void wipePayLines() {
@@ -181,16 +180,16 @@ void showAnsiBulletin(const std::string& name) {
   doorShowArt(bulletinBaseName(name), "A", result, AfterShowing::kReturn);
 }
 
-void topTenDisplay(bool quitting) {
-  updateTopTen();
-  const std::string& bulletin = shellState().config.ansiBulletin;
+void topTenDisplay(ShellState& shell, bool quitting) {
+  updateTopTen(shell);
+  const std::string& bulletin = shell.config.ansiBulletin;
   if (!FEXIST(bulletin)) {
     doorCls();
     if (quitting) doorReturnToBbs();
     doorLocate(22, 28);
     doorColor(kYellow, kBlack);
     doorPrint(kPressAnyKey);
-    waitForKey();
+    waitForKey(shell);
     return;
   }
   doorCls();
@@ -198,65 +197,59 @@ void topTenDisplay(bool quitting) {
   doorColor(kYellow, kBlack);
   doorLocate(22, 28);
   doorPrint(kPressAnyKey);
-  waitForKey();
-  showLeagueBulletins(shellState().lastKey);
+  waitForKey(shell);
+  showLeagueBulletins(shell.lastKey);
   if (quitting) {
     doorCls();
     doorReturnToBbs();
   }
 }
 
-Next runAction(int choice) {
+Next runAction(ShellState& shell, int choice) {
   switch (choice) {
     case 1:
-      if (dailyLimit()) startGame();
+      if (dailyLimit(shell)) startGame(shell);
       return Next::kBackToTitle;
     case 2:
-      makeUpTurns();
+      makeUpTurns(shell);
       return Next::kBackToTitle;
     case 3:
       doorSetActivity("instructions");
-      showInstructions();
+      showInstructions(shell);
       return Next::kTitleOnly;
     case 4:
       doorSetActivity("top ten");
-      topTenDisplay(false);
+      topTenDisplay(shell, false);
       return Next::kBackToTitle;
     default:
-      topTenDisplay(true);
+      topTenDisplay(shell, true);
       return Next::kBackToTitle;
   }
 }
 
 }  // namespace
 
-ShellState& shellState() {
-  static ShellState state;
-  return state;
-}
-
-void shellStartUp() {
+void shellStartUp(ShellState& shell) {
   if (doorGraphicsLevel() == 0) refuseWithoutAnsi();
   doorCls();
   doorColor(kYellow, kBlack);
   doorPrintCentred(20, "Stand by, Loading Tavrel");
-  settlePlayerName();
+  settlePlayerName(shell);
   doorTexts().statusBanner = shellStatusBanner();
-  shellState().config = readGameConfig();
+  shell.config = readGameConfig();
   const std::string date = today();
-  shellState().monthCode = date.substr(0, 2);
+  shell.monthCode = date.substr(0, 2);
   showMonthStart(checkMonth(GameFiles{}, date));
 }
 
-[[noreturn]] void controlRoom() {
-  ShellState& shell = shellState();
+[[noreturn]] void controlRoom(ShellState& shell) {
   Next next = Next::kBackToTitle;
   for (;;) {
     try {
       if (next == Next::kBackToTitle) shell.figures = lookUpCaller(shell.playerName, today());
       next = Next::kBackToTitle;
-      showTitleScreen();
-      next = runAction(runMenu());
+      showTitleScreen(shell);
+      next = runAction(shell, runMenu(shell.config));
     } catch (const ChatResume&) {
       // The sysop's chat ends on the title screen, without a new lookup.
       next = Next::kTitleOnly;
@@ -264,37 +257,36 @@ void shellStartUp() {
   }
 }
 
-[[noreturn]] void runShell() {
+[[noreturn]] void runShell(ShellState& shell) {
   for (;;) {
     try {
-      shellStartUp();
+      shellStartUp(shell);
       break;
     } catch (const ChatResume&) {
       // A chat during start-up: start up again (the month check is done).
     }
   }
-  controlRoom();
+  controlRoom(shell);
 }
 
-bool dailyLimit() {
-  const GameConfig& config = shellState().config;
-  if (turnAllowed(shellState().playerName, today(), config.turnsPerDay)) return true;
+bool dailyLimit(ShellState& shell) {
+  if (turnAllowed(shell.playerName, today(), shell.config.turnsPerDay)) return true;
   doorCls();
   centredAt(12, kYellow, "Sorry, you've already taken all of your turns today.");
   centredAt(13, kRed, "Please try again tomorrow.");
   centredAt(20, kWhite, "Press any key to continue.");
-  waitForKey();
+  waitForKey(shell);
   return false;
 }
 
-void recordAGame(int pay) {
+void recordAGame(const ShellState& shell, int pay) {
   RecordedGame recorded;
   {
     // The record and the bulletins it changes are written under one lock, so
     // a node's bulletins never go back to an older score file.
     SharedLock lock(GameFiles{});
-    recorded = recordGameResultLocked(shellState().playerName, pay, today());
-    writeTopTenBulletins(shellState().config, shellState().monthCode);
+    recorded = recordGameResultLocked(shell.playerName, pay, today());
+    writeTopTenBulletins(shell.config, shell.monthCode);
   }
   if (recorded.updatedExisting) {
     doorLocate(21, 26);
@@ -308,11 +300,11 @@ void recordAGame(int pay) {
   wipePayLines();
 }
 
-ShellHooks shellHooks() {
+ShellHooks shellHooks(ShellState& shell) {
   ShellHooks hooks;
-  hooks.dailyLimit = dailyLimit;
-  hooks.recordGame = recordAGame;
-  hooks.baseDelay = shellState().config.baseDelay;
+  hooks.dailyLimit = [&shell] { return dailyLimit(shell); };
+  hooks.recordGame = [&shell](int pay) { recordAGame(shell, pay); };
+  hooks.baseDelay = shell.config.baseDelay;
   return hooks;
 }
 

@@ -40,7 +40,6 @@ class AvatarCaller : public ShellTempDir {
     put("tavrel.cfg", kConfig);
     put("tavrel.lst", "\"11-30-2026\"\r\n");  // a new month: the roll-over notice
     put("tavrel.sco", formatScoreFile(newScoreRecords()));
-    shellState() = ShellState{};
     HarnessOptions options;
     options.graphics = 2;
     door_ = std::make_unique<DoorHarness>(options);
@@ -50,6 +49,7 @@ class AvatarCaller : public ShellTempDir {
     ShellTempDir::TearDown();
   }
   std::unique_ptr<DoorHarness> door_;
+  ShellState shell_;  // what the shell holds for the call
 };
 
 TEST_F(AvatarCaller, EveryCentredTextOfACallIsCentredOnItsRow) {
@@ -69,9 +69,9 @@ TEST_F(AvatarCaller, EveryCentredTextOfACallIsCentredOnItsRow) {
   line.typeAt(422, " ");
   line.typeAt(430, "q");
   line.typeAt(432, " ");
-  EXPECT_TRUE(door_->runUntilReturn([] {
-    shellStartUp();
-    controlRoom();
+  EXPECT_TRUE(door_->runUntilReturn([this] {
+    shellStartUp(shell_);
+    controlRoom(shell_);
   }));
   unsetenv("TAVREL_SEED");
   doorFlush();

@@ -57,8 +57,9 @@ Recording playRecorded(int level, int graphics, RedrawMode mode) {
   options.graphics = graphics;
   options.redraw = mode;
   DoorHarness door(options);
-  doorSetHotKeyHandler([](const std::string& key) {
-    if (key == kKeyF10) sysopChat();
+  GameState game;
+  doorSetHotKeyHandler([&game](const std::string& key) {
+    if (key == kKeyF10) sysopChat(game);
   });
   Emulator caller;
   caller.reset(kScreenRows, graphics == 2);
@@ -88,7 +89,7 @@ Recording playRecorded(int level, int graphics, RedrawMode mode) {
   hooks.baseDelay = 3;
   hooks.dailyLimit = [] { return true; };
   hooks.recordGame = [](int) {};
-  door.runUntilReturn([&] { playGame(hooks); });
+  door.runUntilReturn([&] { playGame(game, hooks); });
   return recording;
 }
 

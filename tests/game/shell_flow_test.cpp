@@ -31,7 +31,6 @@ class ShellFlow : public ShellTempDir {
   void SetUp() override {
     ShellTempDir::SetUp();
     put("tavrel.cfg", kConfig);
-    shellState() = ShellState{};
   }
   DoorHarness& start(HarnessOptions options = {}) {
     harness_.reset();  // one call at a time: the runtime has one platform
@@ -41,9 +40,9 @@ class ShellFlow : public ShellTempDir {
   // A caller who has already started up: configuration read, name settled.
   DoorHarness& startedCaller(const std::string& name = "Test Pilot") {
     DoorHarness& h = start();
-    shellState().config = readGameConfig();
-    shellState().playerName = name;
-    shellState().monthCode = "12";
+    shell_.config = readGameConfig();
+    shell_.playerName = name;
+    shell_.monthCode = "12";
     return h;
   }
   std::string sent() {
@@ -55,6 +54,7 @@ class ShellFlow : public ShellTempDir {
   }
 
   std::unique_ptr<DoorHarness> harness_;
+  ShellState shell_;  // what the shell holds for the call
 };
 
 TEST_F(ShellFlow, ACallerWithoutAnsiIsSentBackAfterEnter) {
@@ -62,7 +62,7 @@ TEST_F(ShellFlow, ACallerWithoutAnsiIsSentBackAfterEnter) {
   options.graphics = 0;
   DoorHarness& h = start(options);
   h.line().type("xy\r");
-  EXPECT_TRUE(h.runUntilReturn([] { shellStartUp(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { shellStartUp(shell_); }));
   EXPECT_EQ(h.row(1), "Sorry, you need ANSI capabilities to run this door.");
   EXPECT_FALSE(exists("tavrel.lst"));  // refused before any file is touched
 }
@@ -85,8 +85,8 @@ TEST_F(ShellFlow, LocalPlayAsksForTheNameInProperCase) {
     options.callerName = "Unknown";
     DoorHarness& h = start(options);
     for (const char* p = c.typed; *p; ++p) h.sysop().press(std::string(1, *p));
-    EXPECT_FALSE(h.runUntilReturn([] { shellStartUp(); }));
-    EXPECT_EQ(shellState().playerName, c.name);
+    EXPECT_FALSE(h.runUntilReturn([this] { shellStartUp(shell_); }));
+    EXPECT_EQ(shell_.playerName, c.name);
     EXPECT_EQ(doorTexts().statusCaller, std::string(c.name) + " of Here");
     EXPECT_EQ(doorTexts().statusBanner.substr(0, 22),
               std::string(" Tavrel " TAV_VERSION "           ").substr(0, 22));
@@ -98,8 +98,8 @@ TEST_F(ShellFlow, ARemoteNameLosesTrailingBlanksAndQuotes) {
   HarnessOptions options;
   options.callerName = "Jo \"Ace\" Bo   ";
   start(options);
-  shellStartUp();
-  EXPECT_EQ(shellState().playerName, "Jo 'Ace' Bo");
+  shellStartUp(shell_);
+  EXPECT_EQ(shell_.playerName, "Jo 'Ace' Bo");
   EXPECT_EQ(doorTexts().statusCaller, "Jo 'Ace' Bo of Testville");
   EXPECT_EQ(get("tavrel.lst"), "\"12-23-2026\"\r\n\"12-23-2026\"\r\n");
 }
@@ -110,7 +110,7 @@ TEST_F(ShellFlow, TheFirstStartOfAMonthSaysSoAndResets) {
       formatScoreFile(
           {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
   DoorHarness& h = start();
-  shellStartUp();
+  shellStartUp(shell_);
   EXPECT_NE(sent().find("You appear to be the first this month to play. Resetting Game files....."),
             std::string::npos);
   EXPECT_EQ(readScoreFile().size(), 2u);
@@ -122,16 +122,16 @@ TEST_F(ShellFlow, TitleShowsTheCallersTurnsAndTheLeague) {
   put("tavrel.sco",
       formatScoreFile(
           {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 20, kToday}}));
-  shellState().figures = lookUpCaller("Test Pilot", kToday);
-  showTitleScreen();
+  shell_.figures = lookUpCaller("Test Pilot", kToday);
+  showTitleScreen(shell_);
   EXPECT_EQ(h.row(19).substr(24, 32), "You Have 2 More Turns Left Today");
   // 23rd at 3 a day: 69 owed, 20 played, 2 still open today.
   EXPECT_EQ(h.row(20).substr(23, 35), "You Have 47 Missed Turns To Make Up");
   EXPECT_EQ(h.row(9).find("InterBBS"), std::string::npos);
 
   put("IBBS.CFG", "x");
-  shellState().figures = {5, 69};
-  showTitleScreen();
+  shell_.figures = {5, 69};
+  showTitleScreen(shell_);
   EXPECT_EQ(h.row(19).substr(24, 32), "You Have 0 More Turns Left Today");  // never negative
   EXPECT_EQ(h.row(20).find("Missed"), std::string::npos);
   EXPECT_NE(h.row(9).find("InterBBS Play is Active"), std::string::npos);
@@ -146,7 +146,7 @@ TEST_F(ShellFlow, TheMenuQuitsThroughTheTopTenAndTheLeagueBulletins) {
   h.line().typeAt(5, " ");
   h.line().typeAt(10, " ");
   h.line().typeAt(15, " ");
-  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
   const std::string bytes = sent();
   const auto quit = bytes.find("uit to Test BBS");  // after the hot letter's colour
   const auto top = bytes.find("Top Controllers for December");
@@ -212,13 +212,13 @@ TEST_F(ShellFlow, TheTopTenIsShownFromTheBaseNameOrTheWholeName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     DoorHarness& h = startedCaller();
-    shellState().config.ansiBulletin = c.configured;
+    shell_.config.ansiBulletin = c.configured;
     if (std::string(c.shownFrom) != c.configured) put(c.shownFrom, "<from the .ANS file>\r\n");
     h.line().typeAt(1, "t");
     h.line().typeAt(2, " ");
     h.line().typeAt(3, "q");
     h.line().typeAt(4, " ");
-    EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+    EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
     EXPECT_TRUE(exists(c.configured));  // written under the configured name
     EXPECT_EQ(sent().find("Data file not found."), std::string::npos);
     const bool fromCopy = std::string(c.shownFrom) != c.configured;
@@ -229,15 +229,15 @@ TEST_F(ShellFlow, TheTopTenIsShownFromTheBaseNameOrTheWholeName) {
 
 TEST_F(ShellFlow, TheDailyLimitRefusesAFourthGame) {
   DoorHarness& h = startedCaller();
-  EXPECT_TRUE(dailyLimit());
+  EXPECT_TRUE(dailyLimit(shell_));
   for (int i = 0; i < 3; ++i) recordGameResult("Test Pilot", 100, kToday);
   h.line().type(" ");
-  EXPECT_FALSE(dailyLimit());
+  EXPECT_FALSE(dailyLimit(shell_));
   EXPECT_NE(h.row(12).find("Sorry, you've already taken all of your turns today."),
             std::string::npos);
   EXPECT_NE(h.row(13).find("Please try again tomorrow."), std::string::npos);
   EXPECT_NE(h.row(20).find("Press any key to continue."), std::string::npos);
-  EXPECT_EQ(shellState().lastKey, " ");
+  EXPECT_EQ(shell_.lastKey, " ");
 }
 
 TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
@@ -248,7 +248,7 @@ TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
   h.line().typeAt(15, " ");
   h.line().typeAt(20, "q");
   h.line().typeAt(25, " ");
-  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
   EXPECT_NE(sent().find("You must play today's turns before playing make up days."),
             std::string::npos);
 
@@ -258,7 +258,7 @@ TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
   next.line().typeAt(5, "n");  // declined: back to the title
   next.line().typeAt(10, "q");
   next.line().typeAt(15, " ");
-  EXPECT_TRUE(next.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(next.runUntilReturn([this] { controlRoom(shell_); }));
   EXPECT_NE(sent().find("You have 66 turns to make up this month."), std::string::npos);
   EXPECT_NE(sent().find("Would you like to make one up now? (Y)es or (N)o"), std::string::npos);
   EXPECT_EQ(readScoreFile()[2].monthTurns, 3);
@@ -266,9 +266,9 @@ TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
 
 TEST_F(ShellFlow, RecordingAGameShowsTheMonthlyPayAndRewritesTheBulletins) {
   DoorHarness& h = startedCaller();
-  recordAGame(300);  // the first game of the month shows no monthly pay
+  recordAGame(shell_, 300);  // the first game of the month shows no monthly pay
   EXPECT_EQ(sent().find("Your Monthly Pay Is"), std::string::npos);
-  recordAGame(50);
+  recordAGame(shell_, 50);
   EXPECT_NE(sent().find("Your Monthly Pay Is "), std::string::npos);
   EXPECT_NE(sent().find("$350"), std::string::npos);
   EXPECT_EQ(h.row(21).substr(35).find_first_not_of(' '), std::string::npos);  // pay lines wiped
@@ -282,7 +282,7 @@ TEST_F(ShellFlow, ALongBoardNameIsCutInTheMenuAndTheBoxStays) {
   DoorHarness& h = startedCaller();
   h.line().typeAt(1, "q");
   h.line().typeAt(5, " ");
-  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
   const std::string bytes = sent();
   EXPECT_EQ(bytes.find("\x1b[10;-"), std::string::npos) << "no move off the screen";
   const auto quit = bytes.find("uit to " + std::string(63, 'B'));
@@ -298,7 +298,7 @@ TEST_F(ShellFlow, TheInstructionsReturnToTheTitleWithoutALookup) {
   h.line().typeAt(5, " ");
   h.line().typeAt(10, "q");
   h.line().typeAt(15, " ");
-  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
   EXPECT_NE(sent().find("HOW TO PLAY"), std::string::npos);
 }
 
@@ -316,7 +316,7 @@ TEST_F(ShellFlow, AGameFromTheMenuIsRecordedAndAStrikeIsNot) {
   for (int t = 20; t <= 400; t += 20) h.line().typeAt(t, " ");
   h.line().typeAt(420, "q");
   h.line().typeAt(425, " ");
-  EXPECT_TRUE(h.runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(h.runUntilReturn([this] { controlRoom(shell_); }));
   unsetenv("TAVREL_SEED");
   const auto records = readScoreFile();
   ASSERT_EQ(records.size(), 3u) << h.dump();

@@ -28,7 +28,6 @@ class ShellPauses : public ShellTempDir {
   void SetUp() override {
     ShellTempDir::SetUp();
     put("tavrel.cfg", kConfig);
-    shellState() = ShellState{};
     door_ = std::make_unique<DoorHarness>();
     log_ = std::make_unique<PauseLog>(*door_);
   }
@@ -47,6 +46,7 @@ class ShellPauses : public ShellTempDir {
   }
 
   std::unique_ptr<DoorHarness> door_;
+  ShellState shell_;  // what the shell holds for the call
   std::unique_ptr<PauseLog> log_;
 };
 
@@ -55,7 +55,7 @@ TEST_F(ShellPauses, TheMonthRollOverNoticeIsSeenDuringItsPause) {
   put("tavrel.sco",
       formatScoreFile(
           {newScoreRecords()[0], newScoreRecords()[1], {"Test Pilot", 500, 1, 4, "11-30-2026"}}));
-  shellStartUp();
+  shellStartUp(shell_);
   expectShownAtAPause("You appear to be the first this month to play. Resetting Game files.....",
                       36);
   EXPECT_EQ(log_->heldBack(), "");
@@ -63,17 +63,17 @@ TEST_F(ShellPauses, TheMonthRollOverNoticeIsSeenDuringItsPause) {
 
 TEST_F(ShellPauses, StandByIsSeenAtEveryStartUpAfterTheFirst) {
   put("tavrel.lst", "\"" + kToday + "\"\r\n");
-  shellStartUp();
+  shellStartUp(shell_);
   expectShownAtAPause("Stand by, Loading Tavrel", 36);
   EXPECT_EQ(log_->heldBack(), "");
 }
 
 TEST_F(ShellPauses, TheMonthlyPayIsSeenDuringItsPause) {
-  shellState().config = readGameConfig();
-  shellState().playerName = "Test Pilot";
-  shellState().monthCode = "12";
-  recordAGame(300);
-  recordAGame(50);  // a player with a record: the month's pay is shown
+  shell_.config = readGameConfig();
+  shell_.playerName = "Test Pilot";
+  shell_.monthCode = "12";
+  recordAGame(shell_, 300);
+  recordAGame(shell_, 50);  // a player with a record: the month's pay is shown
   expectShownAtAPause("Your Monthly Pay Is ", 36);
   expectShownAtAPause("$350", 36);
   EXPECT_EQ(log_->heldBack(), "");
@@ -81,17 +81,17 @@ TEST_F(ShellPauses, TheMonthlyPayIsSeenDuringItsPause) {
 
 TEST_F(ShellPauses, AWholeGameHoldsNothingBackAtAnyPause) {
   setenv("TAVREL_SEED", "12345", 1);
-  shellState().config = readGameConfig();
-  shellState().playerName = "Test Pilot";
-  shellState().monthCode = "12";
-  recordAGame(300);  // a record already: the game's end shows the month's pay too
+  shell_.config = readGameConfig();
+  shell_.playerName = "Test Pilot";
+  shell_.monthCode = "12";
+  recordAGame(shell_, 300);  // a record already: the game's end shows the month's pay too
   door_->line().typeAt(1, "p");
   door_->line().typeAt(2, "1");
   door_->line().typeAt(3, "x");
   for (int t = 20; t <= 400; t += 20) door_->line().typeAt(t, " ");
   door_->line().typeAt(420, "q");
   door_->line().typeAt(425, " ");
-  EXPECT_TRUE(door_->runUntilReturn([] { controlRoom(); }));
+  EXPECT_TRUE(door_->runUntilReturn([this] { controlRoom(shell_); }));
   unsetenv("TAVREL_SEED");
   expectShownAtAPause("Your Pay This Game Is ", 54);
   expectShownAtAPause("Your Monthly Pay Is ", 36);

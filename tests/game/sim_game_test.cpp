@@ -47,8 +47,8 @@ class SimGame : public ::testing::Test {
   void restart(HarnessOptions options) {
     door.reset();
     door = std::make_unique<DoorHarness>(std::move(options));
-    doorSetHotKeyHandler([](const std::string& key) {
-      if (key == kKeyF10) sysopChat();
+    doorSetHotKeyHandler([this](const std::string& key) {
+      if (key == kKeyF10) sysopChat(game);
     });
     hooks.baseDelay = 3;
     paid.clear();
@@ -62,7 +62,7 @@ class SimGame : public ::testing::Test {
       ++dailyLimitCalls;
       return dailyLimitAnswer;
     };
-    gameState() = GameState{};
+    game = GameState{};
   }
 
   void type(const Script& script) {
@@ -72,12 +72,12 @@ class SimGame : public ::testing::Test {
   // A game of `level` with every aircraft out of play; tests place theirs.
   void prepare(int level) {
     GameRandom random(1);
-    setUpGame(gameState(), level, hooks.baseDelay, random);
-    for (Aircraft& plane : gameState().aircraft) plane.active = false;
+    setUpGame(game, level, hooks.baseDelay, random);
+    for (Aircraft& plane : game.aircraft) plane.active = false;
   }
 
   Aircraft& place(int n, int row, int column, int altitude, int heading) {
-    Aircraft& plane = gameState().plane(n);
+    Aircraft& plane = game.plane(n);
     plane.row = static_cast<std::int16_t>(row);
     plane.column = static_cast<std::int16_t>(column);
     plane.assignedAltitude = plane.currentAltitude = static_cast<std::int16_t>(altitude);
@@ -96,17 +96,18 @@ class SimGame : public ::testing::Test {
     prepare(1);
     place(1, 10, 10, 50, 6);
   }
-  int ticksSeen() const { return (gameState().plane(1).column - 10) / 2; }
+  int ticksSeen() const { return (game.plane(1).column - 10) / 2; }
 
   /// True when the call ended (the caller hung up) rather than the game.
   bool play() {
-    return door->runUntilReturn([&] { playPreparedGame(hooks, hooks.baseDelay); });
+    return door->runUntilReturn([&] { playPreparedGame(game, hooks, hooks.baseDelay); });
   }
   bool playFromLevelTable() {
-    return door->runUntilReturn([&] { playGame(hooks); });
+    return door->runUntilReturn([&] { playGame(game, hooks); });
   }
 
   std::unique_ptr<DoorHarness> door;
+  GameState game;
   ShellHooks hooks;
   std::vector<int> paid;
   std::string screenAtRecord;
@@ -139,11 +140,11 @@ TEST_F(SimGame, LevelTableAndItsKeys) {
     EXPECT_FALSE(playFromLevelTable());
     EXPECT_EQ(dailyLimitCalls, c.limitCalls);
     EXPECT_TRUE(paid.empty()) << "neither quitting nor a strike pays";
-    EXPECT_FALSE(gameInProgress());
+    EXPECT_FALSE(game.inGame);
     if (c.gameSetUp) {
-      EXPECT_EQ(gameState().aircraftCount, 7);
-      EXPECT_TRUE(gameState().plane(7).active);
-      EXPECT_FALSE(gameState().plane(8).active);
+      EXPECT_EQ(game.aircraftCount, 7);
+      EXPECT_TRUE(game.plane(7).active);
+      EXPECT_FALSE(game.plane(8).active);
     } else {
       EXPECT_EQ(door->row(3),
                 centred("   Level      ID        # of Aircraft     Highest Possible Pay  "));
@@ -161,18 +162,18 @@ TEST_F(SimGame, ASeedReplaysTheGame) {
   setenv("TAVREL_SEED", "2026", 1);
   type({{1, "4"}, {2, "G"}});
   playFromLevelTable();
-  GameState first = gameState();
+  GameState first = game;
   restart({});
   type({{1, "4"}, {2, "G"}});
   playFromLevelTable();
   unsetenv("TAVREL_SEED");
   for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(gameState().plane(n).row, first.plane(n).row);
-    EXPECT_EQ(gameState().plane(n).column, first.plane(n).column);
-    EXPECT_EQ(gameState().plane(n).heading, first.plane(n).heading);
+    EXPECT_EQ(game.plane(n).row, first.plane(n).row);
+    EXPECT_EQ(game.plane(n).column, first.plane(n).column);
+    EXPECT_EQ(game.plane(n).heading, first.plane(n).heading);
   }
-  const Aircraft& nine = gameState().plane(9);
+  const Aircraft& nine = game.plane(9);
   EXPECT_EQ(door->cell(nine.row, nine.column).character, '9') << "drawn last, on top";
 }
 
@@ -196,7 +197,7 @@ TEST_F(SimGame, PreviewShowsUntilTheClockStarts) {
     type(c.keys);
     door->line().dropCarrierAt(3);
     EXPECT_TRUE(play());
-    EXPECT_EQ(gameState().started, c.started);
+    EXPECT_EQ(game.started, c.started);
     EXPECT_EQ(door->row(21) == centred(kPreview1), c.previewShown) << door->dump();
     EXPECT_EQ(ticksSeen(), 0);
   }
@@ -248,15 +249,15 @@ TEST_F(SimGame, AGameAcrossMidnightKeepsItsPace) {
 
 TEST_F(SimGame, AClockSetBackASecondMakesNoTick) {
   prepareTicker();
-  GameState& state = gameState();
+  GameState& state = game;
   state.started = true;
   state.tickDelay = 3;
   state.lastTickTime = gameClockNow();
   door->clock.set({2026, 12, 23, 9, 59, 59, 0});  // NTP steps the clock back
-  tickCheck();
+  tickCheck(state);
   EXPECT_EQ(ticksSeen(), 0) << "no aircraft jumps";
   door->clock.set({2026, 12, 23, 10, 0, 4, 0});
-  tickCheck();
+  tickCheck(state);
   EXPECT_EQ(ticksSeen(), 1) << "the pace goes on from the last tick";
 }
 
@@ -344,11 +345,11 @@ TEST_F(SimGame, CommandOutcomes) {
     for (const std::string& key : c.keys) type({{at += 0.5, key}});
     type({{at + 0.5, "G"}});
     EXPECT_FALSE(play());
-    const Aircraft& plane = gameState().plane(c.aircraft);
+    const Aircraft& plane = game.plane(c.aircraft);
     EXPECT_EQ(plane.heading, c.heading);
     EXPECT_EQ(plane.assignedAltitude, c.altitude);
     EXPECT_EQ(plane.tagDirection, c.tag);
-    EXPECT_EQ(gameState().moves, c.moves);
+    EXPECT_EQ(game.moves, c.moves);
   }
 }
 
@@ -387,8 +388,8 @@ TEST_F(SimGame, SysopChatRestoresTheGameAndDropsTheDialogue) {
   door->sysop().pressAt(9, "\x1b");
   EXPECT_FALSE(play());
   EXPECT_EQ(count(door->line().sent(), "THE SYSOP WISHES TO CHAT WITH YOU A MOMENT"), 1u);
-  EXPECT_EQ(gameState().moves, 0) << "the interrupted Turn is no move";
-  EXPECT_EQ(gameState().plane(3).heading, 6) << "the 9 after the chat is no direction";
+  EXPECT_EQ(game.moves, 0) << "the interrupted Turn is no move";
+  EXPECT_EQ(game.plane(3).heading, 6) << "the 9 after the chat is no direction";
   EXPECT_EQ(ticksSeen(), 0) << "the tick time restarts after the chat";
   EXPECT_EQ(door->row(20).substr(0, 11), "  (T)urn   ");
 }
@@ -446,7 +447,7 @@ TEST_F(SimGame, SuccessAfterTwelveMovesPays340) {
   ASSERT_NE(success, nullptr) << "seen during its own pause";
   EXPECT_EQ(success->sent.find("Your Pay This Game Is"), std::string::npos);
   EXPECT_NE(pauses.firstAfter("$340"), nullptr);
-  EXPECT_EQ(gameState().landed, 3);
+  EXPECT_EQ(game.landed, 3);
   EXPECT_EQ(paid, std::vector<int>{340});
   EXPECT_EQ(
       count(door->line().sent(), "CONGRATULATIONS!!! You have safely landed all the aircraft!"),
@@ -482,8 +483,7 @@ TEST_F(SimGame, EndingsAreCentredOnTheirRowsForAnAvatarCaller) {
   const std::string success = "CONGRATULATIONS!!! You have safely landed all the aircraft!";
   sent = door->line().sent();
   EXPECT_EQ(testing::centringsOffTheirRow(sent), "");
-  EXPECT_EQ(testing::screenRow(testing::avatarScreenWhenSent(sent, success), 22),
-            centred(success));
+  EXPECT_EQ(testing::screenRow(testing::avatarScreenWhenSent(sent, success), 22), centred(success));
 }
 
 TEST_F(SimGame, ACollisionOfTwoComesBeforeALandingOfFive) {
@@ -495,8 +495,8 @@ TEST_F(SimGame, ACollisionOfTwoComesBeforeALandingOfFive) {
   EXPECT_FALSE(play());
   EXPECT_NE(door->line().sent().find(" GAME OVER!!! Aircraft 2 and Aircraft 3 are too close."),
             std::string::npos);
-  EXPECT_EQ(gameState().landed, 0);
-  EXPECT_TRUE(gameState().plane(5).active);
+  EXPECT_EQ(game.landed, 0);
+  EXPECT_TRUE(game.plane(5).active);
   EXPECT_EQ(paid, std::vector<int>{0});
 }
 
@@ -528,13 +528,13 @@ TEST_F(SimGame, AChatInsideTheRecordingDoesNotPayAgain) {
 }
 
 TEST_F(SimGame, ChatScreenAlternatesColoursByLine) {
-  gameState().started = true;
+  game.started = true;
   door->sysop().pressAt(1, "a");
   door->sysop().pressAt(1.5, "\r");
   door->sysop().pressAt(2, "b");
   door->sysop().pressAt(2.5, std::string(kKeyUp));
   door->sysop().pressAt(3, "\x1b");
-  EXPECT_THROW(door->runUntilReturn([] { sysopChat(); }), ChatResume);
+  EXPECT_THROW(door->runUntilReturn([this] { sysopChat(game); }), ChatResume);
   const std::string header =
       "     THE SYSOP WISHES TO CHAT WITH YOU A MOMENT     {ESC} to Exit Chat    ";
   EXPECT_EQ(door->row(1), centred(header));
@@ -544,14 +544,14 @@ TEST_F(SimGame, ChatScreenAlternatesColoursByLine) {
   EXPECT_EQ(door->cell(3, 1).character, 'b');
   EXPECT_EQ(door->cell(3, 1).attribute, 0x0E) << "the next line in the other colour";
   EXPECT_EQ(door->cell(3, 2).character, ' ') << "local cursor keys print nothing";
-  EXPECT_EQ(gameState().lastTickTime, 36003) << "the tick time restarts at the chat's end";
+  EXPECT_EQ(game.lastTickTime, 36003) << "the tick time restarts at the chat's end";
 }
 
 TEST_F(SimGame, AChatAtTheLevelTableGoesBackToTheShell) {
   door->sysop().pressAt(1, std::string(kKeyF10));
   door->sysop().pressAt(2, "\x1b");
   EXPECT_THROW(playFromLevelTable(), ChatResume) << "the shell's menu shows the title";
-  EXPECT_FALSE(gameInProgress());
+  EXPECT_FALSE(game.inGame);
 }
 
 }  // namespace

@@ -60,11 +60,8 @@ TEST(AltitudeText, LevelClimbingDescending) {
 
 class RadarScreen : public ::testing::Test {
  protected:
-  RadarScreen() { gameState() = GameState{}; }
-  ~RadarScreen() override { gameState() = GameState{}; }
-
   Aircraft& place(int n, int row, int column, int heading, int tag) {
-    Aircraft& plane = gameState().plane(n);
+    Aircraft& plane = game.plane(n);
     plane.row = static_cast<std::int16_t>(row);
     plane.column = static_cast<std::int16_t>(column);
     plane.trailRow1 = plane.trailRow2 = static_cast<std::int16_t>(row + 1);
@@ -78,7 +75,7 @@ class RadarScreen : public ::testing::Test {
   }
   void draw() {
     drawGameScreen();
-    drawRadar();
+    drawRadar(game);
   }
   std::string text(int row, int column, int length) const {
     std::string out;
@@ -88,10 +85,11 @@ class RadarScreen : public ::testing::Test {
   }
 
   DoorHarness door;
+  GameState game;
 };
 
 TEST_F(RadarScreen, FrameCompassAndCommandLine) {
-  gameState().moves = 12;
+  game.moves = 12;
   draw();
   struct Case {
     int row, column;
@@ -155,7 +153,7 @@ TEST_F(RadarScreen, TagsAndTheirClipping) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    gameState() = GameState{};
+    game = GameState{};
     place(1, c.row, c.column, 2, c.tag);
     draw();
     for (const auto& [row, column, expected] : c.shown) {
@@ -178,8 +176,8 @@ TEST_F(RadarScreen, TagColoursAndNumbersOnTop) {
             "80")
       << "numbers are drawn last";
   EXPECT_EQ(door.cell(11, 33).attribute, 0x0E);
-  gameState().plane(2).active = false;
-  drawRadar();
+  game.plane(2).active = false;
+  drawRadar(game);
   EXPECT_EQ(text(11, 33, 6),
             "100\x18"
             "80")
