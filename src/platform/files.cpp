@@ -93,6 +93,9 @@ void flushDirectoryOf(const std::string& path) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the file itself is in place; nothing more can be done
   beforeFileSystemCall();
+  // A directory that cannot be flushed (EIO, or a file system that does not
+  // flush directories) still holds the new file for every reader; there is
+  // nothing to undo.
   ::fsync(fd);
   ::close(fd);
 }
@@ -177,6 +180,9 @@ void replaceFile(std::string_view name, std::string_view bytes) {
   const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
   const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   struct stat old {};
+  // The new file keeps the old one's mode. fchmod of a file this process
+  // has just created fails only on a read-only file system, where the open
+  // above would already have failed.
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   try {
     writeAllOrClose(fd, bytes, path);

@@ -66,5 +66,13 @@ TEST(HelpersTest, Split) {
   }
 }
 
+// A width worked out as negative is no room: a screen row that has none
+// gets no blanks (not a length_error from a huge size).
+TEST(Repeated, ACountOfZeroOrLessGivesNothing) {
+  EXPECT_EQ(repeated('-', 3), "---");
+  EXPECT_EQ(repeated('-', 0), "");
+  EXPECT_EQ(repeated('-', -5), "");
+}
+
 }  // namespace
 }  // namespace tav

@@ -25,6 +25,8 @@ void setTimer(int ms) {
 
 }  // namespace
 
+// sigaction and setitimer fail only for a signal or timer that does not
+// exist (EINVAL); every one named here does, so their results are not read.
 void watchLineSignals() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;

@@ -5,6 +5,8 @@
 
 #include <termios.h>
 
+#include <cerrno>
+
 namespace tav {
 
 /// `saved` turned raw; reads return as soon as one byte is there.
@@ -15,6 +17,15 @@ inline termios rawTermios(const termios& saved) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
+}
+
+/// Sets the modes of the terminal `fd` now, again when a signal interrupts
+/// it; false when the terminal refuses them (errno says why: EIO for a
+/// background job of an orphaned group, for one).
+inline bool setTerminalModes(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSANOW, &modes) != 0)
+    if (errno != EINTR) return false;
+  return true;
 }
 
 }  // namespace tav

@@ -27,7 +27,7 @@ class RelayLine : public FdLine {
   void setDtr(bool on) override {
     if (on) return;
     flush();
-    ::shutdown(inFd(), SHUT_RDWR);
+    ::shutdown(inFd(), SHUT_RDWR);  // a relay already gone needs no shutdown
     hangUpByClosing();
   }
   const char* transportName() const override { return "relay"; }

@@ -67,6 +67,8 @@ std::unique_ptr<Line> openSocketLine(int fd) {
     throw std::runtime_error("the line handle " + std::to_string(fd) +
                              " is not an open telnet socket");
   // A shell the sysop starts must not hold the caller's connection open.
+  // F_GETFD and F_SETFD fail only for a descriptor that is not open, and
+  // getsockopt has just read this one.
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
   return std::make_unique<SocketLine>(fd);
 }

@@ -50,9 +50,13 @@ class StdioLine : public FdLine {
   // The descriptors point at /dev/null afterwards, so nothing opened later
   // takes their numbers and receives what was meant for the caller.
   void release() override {
-    if (saved_) ::tcsetattr(inFd(), TCSANOW, &*saved_);
+    // The board gets its terminal back as it gave it; if the terminal is
+    // gone meanwhile there is nothing left to restore.
+    if (saved_) setTerminalModes(inFd(), *saved_);
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0) return;
+    // dup2 of two open descriptors fails only in a race with an open() of
+    // another thread, which the door does not have.
     ::dup2(null, inFd());
     ::dup2(null, outFd());
     ::close(null);
@@ -64,9 +68,9 @@ class StdioLine : public FdLine {
   void takeTerminal() {
     termios saved{};
     if (!::isatty(inFd()) || ::tcgetattr(inFd(), &saved) != 0) return;
-    saved_ = saved;
-    const termios raw = rawTermios(saved);
-    ::tcsetattr(inFd(), TCSANOW, &raw);
+    // A terminal that refuses raw mode stays as the board left it: the
+    // door still plays, with the keys as that mode delivers them.
+    if (setTerminalModes(inFd(), rawTermios(saved))) saved_ = saved;
   }
 
   static bool isSocket(int fd) {

@@ -43,7 +43,7 @@ class TtyLine : public FdLine {
     return (bits & TIOCM_CAR) != 0;
   }
   void release() override {
-    ::tcsetattr(inFd(), TCSANOW, &saved_);
+    setTerminalModes(inFd(), saved_);  // a device that hung up keeps no modes to restore
     if (owned_) ::close(inFd());
   }
 
@@ -60,9 +60,17 @@ std::unique_ptr<Line> openTtyLine(int fd, bool owned) {
     if (owned && fd >= 0) ::close(fd);
     throw std::runtime_error("the line handle " + std::to_string(fd) + " is not a serial device");
   }
+  // F_GETFD and F_SETFD fail only for a descriptor that is not open, and
+  // tcgetattr has just read this one.
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-  const termios raw = rawTermios(saved);
-  ::tcsetattr(fd, TCSANOW, &raw);
+  // In line mode with echo the caller's keys would wait for Enter and the
+  // line would echo them back: no call can be played on it.
+  if (!setTerminalModes(fd, rawTermios(saved))) {
+    const int error = errno;
+    if (owned) ::close(fd);
+    throw std::runtime_error("the serial device refused raw mode: " +
+                             std::string(std::strerror(error)));
+  }
   return std::make_unique<TtyLine>(fd, owned, saved);
 }
 

@@ -277,6 +277,8 @@ void NodeEndpoint::dropClosed() {
       continue;
     }
     lostSteering = lostSteering || client.steering;
+    // Closing leaves the epoll set too; removing it first only keeps the set
+    // exact should the descriptor have been duplicated.
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, client.fd, nullptr);
     ::close(client.fd);
     it = clients_.erase(it);

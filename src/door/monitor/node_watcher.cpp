@@ -113,7 +113,7 @@ int watchNode(const std::string& folder, int node) {
   termios saved{};
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || ::tcgetattr(0, &saved) != 0)
     return fail("--watch needs a terminal");
-  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);  // a node that ends is seen as a failed write
   NodeConnection connection(folder, node);
   if (!connection.isOpen()) return fail(connection.problem());
   const std::string name = "node " + std::to_string(node);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "door/line/raw_mode.h"
 #include "door/screen/emulator.h"
 #include "platform/write_all.h"
 
@@ -40,6 +41,7 @@ struct SignalRestore {
 // stalled one cannot keep a dying door alive.
 void putBack() {
   if (!restoreState.active) return;
+  // A dying door can do nothing about a terminal that refuses its modes.
   ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.saved);
   pollfd p{restoreState.outFd, POLLOUT, 0};
   if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLOUT)) return;
@@ -57,12 +59,16 @@ void onFatalSignal(int signal) {
 // the terminal back to cooked mode.
 void onContinue(int) {
   if (!restoreState.active) return;
+  // Refused, the modes stay cooked until the full redraw this asks for
+  // sets them again (enterRaw).
   ::tcsetattr(restoreState.inFd, TCSANOW, &restoreState.raw);
   restoreState.continued = 1;
 }
 
 // Only signals that would kill the door as it stands: one the board ignores
-// (nohup) or a line already watches (SIGHUP) stays as it is.
+// (nohup) or a line already watches (SIGHUP) stays as it is. sigaction fails
+// only for a signal that does not exist or cannot be caught (EINVAL), so its
+// results here and below are not read.
 void installSignalHandlers() {
   for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
     struct sigaction current {};
@@ -111,9 +117,8 @@ void runChildShell(int inFd, int outFd) {
   const pid_t child = ::fork();
   if (child == 0) {
     for (int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGHUP}) std::signal(signal, SIG_DFL);
-    ::dup2(inFd, 0);
-    ::dup2(outFd, 1);
-    ::dup2(outFd, 2);
+    // A shell on the wrong descriptors would read or write the caller's line.
+    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(outFd, 2) < 0) ::_exit(127);
     ::execl(shell, shell, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -133,6 +138,8 @@ void takeForeground(int fd) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &old);
+  // Refused (a terminal that is no longer ours), the door stays where it is;
+  // the next write to the terminal fails and ends the sysop's screen.
   ::tcsetpgrp(fd, ::getpgrp());
   sigaction(SIGTTOU, &old, nullptr);
 }
@@ -199,7 +206,9 @@ void TerminalSysop::enterRaw() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   restoreState.raw = raw;
-  ::tcsetattr(in_, TCSANOW, &raw);
+  // A terminal that refuses raw mode cannot give the sysop his keys one by
+  // one: it is left alone, and the door plays on without it.
+  if (!setTerminalModes(in_, raw)) dead_ = true;
 }
 
 void TerminalSysop::restore() {
@@ -207,7 +216,7 @@ void TerminalSysop::restore() {
   active_ = false;
   restoreState.active = 0;
   writeAll(kLeaveScreen);
-  ::tcsetattr(in_, TCSANOW, &saved_);
+  setTerminalModes(in_, saved_);  // refused, the terminal is gone or no longer ours
 }
 
 bool TerminalSysop::writeAll(std::string_view bytes) {
@@ -325,13 +334,13 @@ void TerminalSysop::stall() {
 void TerminalSysop::runShell() {
   if (!active_) return;
   writeAll("\x1b[0m\r\n");
-  ::tcsetattr(in_, TCSANOW, &saved_);
+  setTerminalModes(in_, saved_);  // refused, the shell starts in the door's raw mode
   restoreState.raw = saved_;  // a continue meanwhile must leave the shell's mode alone
   runChildShell(in_, shellOut_);
   takeForeground(in_);
   enterRaw();
   // What the sysop typed belonged to the shell; the screen is the shell's.
-  ::tcflush(in_, TCIFLUSH);
+  ::tcflush(in_, TCIFLUSH);  // fails only for a descriptor that is no terminal
   pending_.clear();
   keys_.clear();
   fullRedraw_ = true;
