@@ -14,9 +14,7 @@ namespace tav {
 namespace {
 
 std::string describe(const Failure& failure) {
-  std::string text = "Error " + std::to_string(failure.errorNumber()) + " " + failure.what();
-  if (!failure.detail().empty()) text += ": " + failure.detail();
-  return text;
+  return "Error " + std::to_string(failure.errorNumber()) + " " + failureText(failure);
 }
 
 // Runs `body`; any failure other than the end of the call goes to the

@@ -10,47 +10,66 @@ namespace {
 
 // The reader takes a field without digits as 0; a configuration item that is
 // meant to be a number and is not is the sysop's typing error, so it fails
-// instead of quietly becoming 0.
-int numberItem(const std::string& text, int item) {
+// instead of quietly becoming 0. Either failure names the item's line.
+int numberItem(const std::string& text, int item, const RecordReader& reader) {
   const ScannedNumber number = scanNumber(text, {.blanks = LeadingBlanks::kSpaces, .sign = true});
   std::size_t end = number.end;
   while (end < text.size() && text[end] == ' ') ++end;
+  const std::string source =
+      reader.source().empty() ? std::string(kGameConfigFileName) : reader.source();
   if (number.digits == 0 || end != text.size()) {
-    throw Failure(kIllegalFunctionCall, std::string(kGameConfigFileName) + ": item " +
-                                            std::to_string(item) + " is not a whole number: \"" +
-                                            text + "\"");
+    throw Failure(kIllegalFunctionCall,
+                  "item " + std::to_string(item) + " is not a whole number: \"" + text + "\"")
+        .in(source, reader.recordOfLastField());
   }
-  return parseInteger16(text);
+  try {
+    return parseInteger16(text);
+  } catch (const Failure& failure) {
+    throw failure.in(source, reader.recordOfLastField());
+  }
 }
 
-}  // namespace
-
-GameConfigItems parseGameConfigItems(std::string content) {
-  RecordReader reader(std::move(content));
+// The seven items in file order; `check(n, text)` sees item n as soon as it
+// is read, while the reader still knows its line.
+template <class Check>
+GameConfigItems readItems(RecordReader& reader, Check check) {
   GameConfigItems items;
+  int n = 0;
   for (std::string* item :
        {&items.bbsName, &items.unusedText, &items.unusedNumber, &items.baseDelay,
         &items.ansiBulletin, &items.asciiBulletin, &items.turnsPerDay}) {
     *item = reader.readText();
+    check(++n, *item);
   }
   return items;
 }
 
-GameConfig parseGameConfig(std::string content) {
-  const GameConfigItems items = parseGameConfigItems(std::move(content));
+}  // namespace
+
+GameConfigItems parseGameConfigItems(std::string content, std::string_view fileName) {
+  RecordReader reader(std::move(content), std::string(fileName));
+  return readItems(reader, [](int, const std::string&) {});
+}
+
+GameConfig parseGameConfig(std::string content, std::string_view fileName) {
+  RecordReader reader(std::move(content), std::string(fileName));
   GameConfig config;
+  const GameConfigItems items = readItems(reader, [&](int n, const std::string& text) {
+    if (n == 3) numberItem(text, 3, reader);
+    if (n == 4) config.baseDelay = numberItem(text, 4, reader);
+    if (n == 7) config.turnsPerDay = numberItem(text, 7, reader);
+  });
   config.bbsName = items.bbsName;
-  numberItem(items.unusedNumber, 3);
-  config.baseDelay = numberItem(items.baseDelay, 4);
   config.ansiBulletin = items.ansiBulletin;
   config.asciiBulletin = items.asciiBulletin;
-  config.turnsPerDay = numberItem(items.turnsPerDay, 7);
   if (config.ansiBulletin.size() < 2) config.ansiBulletin = kDefaultAnsiBulletin;
   if (config.asciiBulletin.size() < 2) config.asciiBulletin = kDefaultAsciiBulletin;
   if (config.turnsPerDay < 1) config.turnsPerDay = kDefaultTurnsPerDay;
   return config;
 }
 
-GameConfig readGameConfig(std::string_view fileName) { return parseGameConfig(readFile(fileName)); }
+GameConfig readGameConfig(std::string_view fileName) {
+  return parseGameConfig(readFile(fileName), fileName);
+}
 
 }  // namespace tav

@@ -34,14 +34,17 @@ struct GameConfig {
   int turnsPerDay = kDefaultTurnsPerDay;  // at least 1
 };
 
-/// The seven items held in `content`; fewer than seven: Failure 62.
-GameConfigItems parseGameConfigItems(std::string content);
+/// The seven items held in `content`, the bytes of `fileName`; fewer than
+/// seven: Failure 62 placed in `fileName` (none when empty) at the line the
+/// first one missing would be on.
+GameConfigItems parseGameConfigItems(std::string content, std::string_view fileName = {});
 
 /// The configuration held in `content`, with the defaults applied (a bulletin
 /// name shorter than 2 characters gives the default name, turns per day below
 /// 1 gives 3). Fewer than seven items: Failure 62; item 3, 4 or 7 not a whole
-/// number: Failure 5; a number outside 16 bits: Failure 6.
-GameConfig parseGameConfig(std::string content);
+/// number: Failure 5; a number outside 16 bits: Failure 6; each placed in
+/// `fileName`, the number failures in tavrel.cfg when it is empty.
+GameConfig parseGameConfig(std::string content, std::string_view fileName = {});
 
 /// Reads the configuration file `fileName` (default tavrel.cfg in the current
 /// directory). A missing file: Failure 53; otherwise as parseGameConfig.

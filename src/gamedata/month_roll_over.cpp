@@ -38,11 +38,11 @@ bool isDate(std::string_view text) {
 std::string lastRunMonth(const GameFiles& files) {
   const std::string path = files.dateFile();
   RecordReader reader = RecordReader::fromFile(path);
-  if (reader.atEnd()) throw Failure(kInputPastEnd, path + " holds no date");
+  if (reader.atEnd()) throw Failure(kInputPastEnd, "no date").in(path, 1);
   const std::string date = reader.readText();
   if (!isDate(date)) {
-    throw Failure(kTypeMismatch, path + " does not hold a date mm-dd-yyyy: \"" +
-                                     printableText(date.substr(0, 20)) + "\"");
+    throw Failure(kTypeMismatch, "not a date mm-dd-yyyy: \"" + printableText(date.substr(0, 20)) + "\"")
+        .in(path, reader.recordOfLastField());
   }
   return date.substr(0, 2);
 }

@@ -9,6 +9,7 @@ namespace tav {
 namespace {
 
 PlayerRecord readRecord(RecordReader& reader) {
+  reader.beginRecord();
   PlayerRecord record;
   record.name = reader.readText();
   record.monthPay = reader.readInteger();
@@ -24,17 +25,19 @@ PlayerRecord specialRecord(std::string_view label, std::string_view name) {
 
 }  // namespace
 
-std::vector<PlayerRecord> parsePlayerRecords(std::string content) {
-  RecordReader reader(std::move(content));
+std::vector<PlayerRecord> parsePlayerRecords(std::string content, std::string_view fileName) {
+  RecordReader reader(std::move(content), std::string(fileName));
   std::vector<PlayerRecord> records;
   while (!reader.atEnd()) records.push_back(readRecord(reader));
   return records;
 }
 
 std::vector<PlayerRecord> parseGameScores(std::string content, std::string_view fileName) {
-  std::vector<PlayerRecord> records = parsePlayerRecords(std::move(content));
+  std::vector<PlayerRecord> records = parsePlayerRecords(std::move(content), fileName);
   if (records.size() < kSpecialRecords) {
-    throw Failure(kInputPastEnd, std::string(fileName) + " lacks its two first records");
+    // One record a line: the first one missing is on the line after the last.
+    throw Failure(kInputPastEnd, "the \"Last Month\" and \"All Time\" records open the file")
+        .in(fileName, records.size() + 1);
   }
   return records;
 }
@@ -62,7 +65,7 @@ void writeScoreFile(const GameFiles& files, const std::vector<PlayerRecord>& rec
 }
 
 std::optional<PlayerRecord> readLastHigh(const GameFiles& files) {
-  std::vector<PlayerRecord> records = parsePlayerRecords(readFile(files.lastHighFile()));
+  std::vector<PlayerRecord> records = parsePlayerRecords(readFile(files.lastHighFile()), files.lastHighFile());
   if (records.empty()) return std::nullopt;
   return records.front();
 }

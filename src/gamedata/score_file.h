@@ -31,10 +31,12 @@ struct PlayerRecord {
 };
 
 /// Every record held in `content` (five fields each, a line end read like a
-/// comma); a field that cannot be read: Failure from the record reader.
-std::vector<PlayerRecord> parsePlayerRecords(std::string content);
+/// comma); a field that cannot be read: Failure from the record reader,
+/// placed in `fileName` (none when empty) at the record.
+std::vector<PlayerRecord> parsePlayerRecords(std::string content, std::string_view fileName = {});
 /// The records of a score file, in file order: as parsePlayerRecords, and
-/// fewer than the two special records: Failure 62 naming `fileName`.
+/// fewer than the two special records: Failure 62 placed in `fileName` at the
+/// first one missing.
 std::vector<PlayerRecord> parseGameScores(std::string content,
                                           std::string_view fileName = kScoreFileName);
 /// The bytes of a score file holding `records`.

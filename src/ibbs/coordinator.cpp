@@ -36,7 +36,7 @@ std::vector<HallOfFameEntry> readMaster(RunContext& run) {
   const std::string master = run.path(kHallOfFameMaster);
   if (!fileExists(master)) return {};
   run.locationCode = LocationCode::kReadHallOfFameMaster;
-  return parseHallOfFame(readFile(master));
+  return parseHallOfFame(readFile(master), master);
 }
 
 void sendHallOfFame(RunContext& run, const std::string& masterBytes) {
@@ -54,7 +54,7 @@ void updateHallOfFame(RunContext& run) {
   // Under the shared lock, which also replays an update a killed run left.
   SharedLock lock(run.gameFiles);
   run.locationCode = LocationCode::kReadCandidates;
-  const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile)));
+  const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile), run.candidateFile));
   const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
                               best.score, best.bbsName, best.location};
   std::string bytes = hallOfFameEntryText(entry);
@@ -83,10 +83,16 @@ bool rankLeague(RunContext& run) {
   run.locationCode = LocationCode::kRankLeague;
   const std::string bytes = readFile(run.outboundScoreFile);
   const std::vector<std::string_view> lines = recordLines(bytes);
-  if (lines.empty()) throw Failure(kInputPastEnd, run.outboundScoreFile + ": no first line");
+  if (lines.empty()) throw Failure(kInputPastEnd, "no first line").in(run.outboundScoreFile, 1);
   std::vector<std::int16_t> scores;
   scores.reserve(lines.size() - 1);
-  for (std::size_t i = 1; i < lines.size(); ++i) scores.push_back(parseScoreRecord(lines[i]).score);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    try {
+      scores.push_back(parseScoreRecord(lines[i]).score);
+    } catch (const Failure& failure) {
+      throw failureOnLine(failure, run.outboundScoreFile, bytes, lines[i]);
+    }
+  }
   // Every line of this file was written by this utility (own scores and the
   // records of the merges), so the ranked lines are copied as they stand.
   std::string list;

@@ -7,6 +7,7 @@
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 
@@ -41,7 +42,7 @@ void addStoredCopy(RunContext& run, const std::string& code) {
   const std::string stored = run.path(storedCopyName(code));
   if (!fileExists(stored)) return;
   run.locationCode = LocationCode::kReadStoredCopy;
-  const ScoreFile file = parseScoreFile(readReceived(stored));
+  const ScoreFile file = parseScoreFile(readReceived(stored), stored);
   run.locationCode = LocationCode::kAppendStoredCopy;
   addToOutbound(run, positiveScoreText(file.records));
 }
@@ -56,12 +57,18 @@ void mergeReceived(RunContext& run, const std::string& code, const std::string& 
   const std::string bytes = readReceived(received);
   run.locationCode = LocationCode::kReadDownlinkTurns;
   const std::vector<std::string_view> lines = recordLines(bytes);
-  const std::string turns = lines.empty() ? RecordReader("").readText()
+  const std::string turns = lines.empty() ? RecordReader("", received).readText()
                                           : RecordReader(std::string(lines.front())).readText();
   if (turns != run.turnsPerDay) return logInvalidPlaysPerDay(run, code);
   run.locationCode = LocationCode::kCopyDownlinkScores;
   std::vector<ScoreRecord> records;
-  for (std::size_t i = 1; i < lines.size(); ++i) records.push_back(parseScoreRecord(lines[i]));
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    try {
+      records.push_back(parseScoreRecord(lines[i]));
+    } catch (const Failure& failure) {
+      throw failureOnLine(failure, received, bytes, lines[i]);
+    }
+  }
   const std::string text = positiveScoreText(records);
   addToOutbound(run, text);
   run.locationCode = LocationCode::kWriteStoredCopy;

@@ -72,7 +72,7 @@ bool readConfiguration(RunContext& run) {
     return false;
   }
   // Only the items the league uses, as written: the game checks the others.
-  const GameConfigItems game = parseGameConfigItems(readFile(gameConfigFile));
+  const GameConfigItems game = parseGameConfigItems(readFile(gameConfigFile), gameConfigFile);
   run.bbsName = game.bbsName;
   run.turnsPerDay = game.turnsPerDay;
   run.boardCode = boardCodeOf(run.config.gameId);

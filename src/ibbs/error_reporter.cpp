@@ -40,6 +40,17 @@ std::string detailOf(const std::exception_ptr& caught) {
   }
 }
 
+// The data file and record a failure came from; the log names it.
+std::string placeOf(const std::exception_ptr& caught) {
+  try {
+    std::rethrow_exception(caught);
+  } catch (const Failure& failure) {
+    return failure.place();
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 int errorNumberOf(const std::exception_ptr& caught) {
@@ -62,12 +73,13 @@ int errorNumberOf(const std::exception_ptr& caught) {
   }
 }
 
-std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when) {
+std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when,
+                        std::string_view place) {
   std::string record(74, '-');
   record += "\r\n" + dateTimeText(when) + " " + errorText(errorNumber) +
             " LOC:  " + std::to_string(locationNumber(run.locationCode)) + "\r\n";
-  record +=
-      "          Node ID: " + run.downlinkCode + " File Accessed: " + run.accessedFile + "\r\n";
+  record += "          Node ID: " + run.downlinkCode +
+            " File Accessed: " + (place.empty() ? run.accessedFile : std::string(place)) + "\r\n";
   return record;
 }
 
@@ -78,9 +90,13 @@ void reportError(RunContext& run, const std::exception_ptr& caught) {
   console.setColour(kGrey, kBlack);
   console.printLine();
   const int number = errorNumberOf(caught);
+  const std::string place = placeOf(caught);
   const std::string detail = detailOf(caught);
-  if (!detail.empty()) console.printLine(errorText(number) + ": " + detail);
-  const std::string record = errorRecord(run, number, run.clock.now());
+  std::string line = errorText(number);
+  if (!place.empty()) line += ": " + place;
+  if (!detail.empty()) line += ": " + detail;
+  if (!place.empty() || !detail.empty()) console.printLine(line);
+  const std::string record = errorRecord(run, number, run.clock.now(), place);
   try {
     appendFile(run.logFile, record);
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tav {
 
@@ -21,8 +22,10 @@ int errorNumberOf(const std::exception_ptr& caught);
 
 /// The three lines of the log record, each ending in CR LF: 74 dashes; date,
 /// time, error text, " LOC:  " and the location code; the current downlink
-/// code and the current accessed file.
-std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when);
+/// code and the accessed file: `place` when the failure names the data file
+/// (and record) it came from, else the run's current accessed file.
+std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime& when,
+                        std::string_view place = {});
 
 /// Shows the error line, appends the record to ravavaz.log (created when
 /// missing; when it cannot be written the record goes to standard error) and

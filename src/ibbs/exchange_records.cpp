@@ -1,5 +1,7 @@
 #include "ibbs/exchange_records.h"
 
+#include <algorithm>
+
 #include "platform/failure.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
@@ -31,6 +33,31 @@ HallOfFameEntry hallOfFameEntryOf(std::string_view line) {
   entry.bbsName = reader.readText();
   entry.location = reader.readText();
   return entry;
+}
+
+// The line of `bytes` at `offset`, from 1, as recordLines counts lines.
+std::size_t lineAt(std::string_view bytes, std::size_t offset) {
+  offset = std::min(offset, bytes.size());
+  return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n'));
+}
+
+// The record lines of the file `source`; a binary one is placed at its NUL.
+std::vector<std::string_view> linesOf(std::string_view bytes, std::string_view source) {
+  try {
+    return recordLines(bytes);
+  } catch (const Failure& failure) {
+    throw failure.in(source, lineAt(bytes, bytes.find('\0')));
+  }
+}
+
+// What `read` makes of `line`; its failure placed at the line in `source`.
+template <class Read>
+auto readOnLine(std::string_view source, std::string_view bytes, std::string_view line, Read read) {
+  try {
+    return read(line);
+  } catch (const Failure& failure) {
+    throw failureOnLine(failure, source, bytes, line);
+  }
 }
 
 std::string twoPart(std::string_view prefix, int sequence, std::string_view code,
@@ -65,26 +92,37 @@ std::vector<std::string_view> recordLines(std::string_view bytes) {
   return lines;
 }
 
-std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes) {
+Failure failureOnLine(const Failure& failure, std::string_view source, std::string_view bytes,
+                      std::string_view line) {
+  return failure.in(source, lineAt(bytes, static_cast<std::size_t>(line.data() - bytes.data())));
+}
+
+std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes, std::string_view source) {
   std::vector<ScoreRecord> records;
-  for (std::string_view line : recordLines(bytes)) records.push_back(parseScoreRecordLine(line));
+  for (std::string_view line : linesOf(bytes, source))
+    records.push_back(readOnLine(source, bytes, line, parseScoreRecordLine));
   return records;
 }
 
-ScoreFile parseScoreFile(std::string_view bytes) {
-  const std::vector<std::string_view> lines = recordLines(bytes);
-  if (lines.empty()) throw Failure(kInputPastEnd, "a score file without its first line");
+ScoreFile parseScoreFile(std::string_view bytes, std::string_view source) {
+  const std::vector<std::string_view> lines = linesOf(bytes, source);
+  if (lines.empty()) {
+    throw Failure(kInputPastEnd, "a score file without its first line").in(source, 1);
+  }
   ScoreFile file;
-  file.turnsPerDay = RecordReader{std::string(lines.front())}.readText();
+  file.turnsPerDay = readOnLine(source, bytes, lines.front(), [](std::string_view line) {
+    return RecordReader{std::string(line)}.readText();
+  });
   file.records.reserve(lines.size() - 1);
   for (std::size_t i = 1; i < lines.size(); ++i)
-    file.records.push_back(parseScoreRecordLine(lines[i]));
+    file.records.push_back(readOnLine(source, bytes, lines[i], parseScoreRecordLine));
   return file;
 }
 
-std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes) {
+std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes, std::string_view source) {
   std::vector<HallOfFameEntry> entries;
-  for (std::string_view line : recordLines(bytes)) entries.push_back(hallOfFameEntryOf(line));
+  for (std::string_view line : linesOf(bytes, source))
+    entries.push_back(readOnLine(source, bytes, line, hallOfFameEntryOf));
   return entries;
 }
 

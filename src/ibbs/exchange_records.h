@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace tav {
 
 /// A player's score as the league carries it; also a hall-of-fame candidate.
@@ -47,18 +49,24 @@ inline constexpr int kBinaryFileError = 54;  // "Bad file mode"
 std::vector<std::string_view> recordLines(std::string_view bytes);
 
 /// One score record line: name, score, BBS name, location. Failures as
-/// parseScoreRecords.
+/// parseScoreRecords, with no place.
 ScoreRecord parseScoreRecord(std::string_view line);
+/// `failure` as met on `line`, one of the recordLines of `bytes`, which are
+/// the content of the file `source`: placed there at the line's number.
+Failure failureOnLine(const Failure& failure, std::string_view source, std::string_view bytes,
+                      std::string_view line);
 /// The score records of a file, one a line. A record with fewer than four
 /// fields throws Failure 62, a score outside the 16-bit range Failure 6, a
-/// binary file Failure 54; further fields of a line are ignored.
-std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes);
+/// binary file Failure 54; further fields of a line are ignored. A failure is
+/// placed in `source`, the file the bytes came from, at its line.
+std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes, std::string_view source = {});
 /// A score file: its first line's field, then score records. An empty file
 /// throws Failure 62; other failures as parseScoreRecords.
-ScoreFile parseScoreFile(std::string_view bytes);
+ScoreFile parseScoreFile(std::string_view bytes, std::string_view source = {});
 /// The hall-of-fame entries of a file (five fields a line); failures as
 /// parseScoreRecords.
-std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes);
+std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes,
+                                             std::string_view source = {});
 
 /// One score record as its quoted line, ending in CR LF.
 std::string scoreRecordText(const ScoreRecord& record);

@@ -32,8 +32,8 @@ InterBbsConfig readInterBbsConfig(std::string_view path) {
   if (link == kFlowLine) {
     config.mailerLink = MailerLink::kFlowFiles;
   } else if (!link.empty() && link != kNetmailLine) {
-    throw Failure(kIllegalFunctionCall,
-                  std::string(path) + " line 10 \"" + link + "\": FLOW or NETMAIL");
+    throw Failure(kIllegalFunctionCall, "\"" + link + "\": FLOW or NETMAIL")
+        .in(path, reader.recordOfLastField());
   }
   return config;
 }
@@ -56,6 +56,7 @@ std::vector<Downlink> readDownlinks(std::string_view path) {
   std::vector<Downlink> downlinks;
   while (!reader.atEnd()) {
     Downlink downlink;
+    reader.beginRecord();
     downlink.code = reader.readText();
     downlink.address = reader.readText();
     downlink.bbsName = reader.readText();

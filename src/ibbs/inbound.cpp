@@ -40,7 +40,7 @@ std::string hallOfFameSource(RunContext& run, Role role) {
   std::string copy = run.path(kHallOfFameMaster);
   if (role == Role::kCoordinator || !fileExists(received)) return copy;
   run.locationCode = LocationCode::kReadReceivedHallOfFame;
-  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(received));
+  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(received), received);
   run.locationCode = LocationCode::kWriteHallOfFameCopy;
   replaceFile(ibbsPath(run, "sibbshof.dat"), entriesText(entries));
   deleteFile(received);
@@ -67,7 +67,7 @@ std::optional<std::string> scoreSource(RunContext& run, Role role) {
   if (role == Role::kMember) return chosen;
   if (!chosen) return copy;
   run.locationCode = LocationCode::kReadReceivedLeagueScores;
-  const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(*chosen));
+  const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(*chosen), *chosen);
   run.locationCode = LocationCode::kWriteLeagueListCopy;
   replaceFile(ibbsPath(run, "RAVAVAZ.DAT"), recordsText(records));
   deleteFile(*chosen);
@@ -78,7 +78,7 @@ void writeHallOfFameBulletin(RunContext& run, const std::string& source) {
   if (!fileExists(source)) return;
   run.console.progress("Updating Hall of Fame Bulletin..............", 18);
   run.locationCode = LocationCode::kReadHallOfFameSource;
-  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(source));
+  const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(source), source);
   run.locationCode = LocationCode::kWriteHallOfFameBulletin;
   replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
 }
@@ -94,7 +94,7 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
   run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
   run.locationCode = LocationCode::kReadScoreSource;
   const std::vector<ScoreRecord> records =
-      parseScoreRecords(role == Role::kMember ? readReceived(*source) : readFile(*source));
+      parseScoreRecords(role == Role::kMember ? readReceived(*source) : readFile(*source), *source);
   run.locationCode = LocationCode::kWriteScoresBulletin;
   replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
 }

@@ -82,7 +82,7 @@ void mergeDownlinkCandidates(RunContext& run) {
     if (!fileExists(received)) continue;
     if (run.dayOfMonth() < 4) {
       run.locationCode = LocationCode::kReadDownlinkCandidates;
-      const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received));
+      const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received), received);
       run.locationCode = LocationCode::kAppendCandidates;
       if (!records.empty()) appendFile(run.candidateFile, candidateText(records));
     }

@@ -106,6 +106,21 @@ Failure::Failure(int errorNumber, std::string detail)
       errorNumber_(errorNumber),
       detail_(std::move(detail)) {}
 
+Failure Failure::in(std::string_view file, std::size_t record) const {
+  Failure placed = *this;
+  if (!place_.empty() || file.empty()) return placed;
+  placed.place_ = std::string(file);
+  if (record > 0) placed.place_ += ", record " + std::to_string(record);
+  return placed;
+}
+
+std::string failureText(const Failure& failure) {
+  std::string text = failure.what();
+  if (!failure.place().empty()) text += ": " + failure.place();
+  if (!failure.detail().empty()) text += ": " + failure.detail();
+  return text;
+}
+
 void throwFileFailure(int err, const std::string& path) {
   throw Failure(errorNumberForErrno(err), path);
 }

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tav {
 
@@ -33,17 +34,31 @@ std::string errorText(int errorNumber);
 int errorNumberForErrno(int err);
 
 /// A failure with its error number. what() is the table text; detail() says
-/// which file or value was involved, for a sysop reading a log.
+/// which file or value was involved, for a sysop reading a log; place() names
+/// the data file and the record in it that could not be read.
 class Failure : public std::runtime_error {
  public:
   Failure(int errorNumber, std::string detail = {});
   int errorNumber() const { return errorNumber_; }
   const std::string& detail() const { return detail_; }
+  /// "FILE, record N" (N counted from 1), or "FILE" for the file as a whole;
+  /// empty when the failure did not come from reading a data file.
+  const std::string& place() const { return place_; }
+  /// This failure as met in `file` at `record` (0: the file as a whole). One
+  /// that names its place already keeps it, so an outer reader does not hide
+  /// the inner one's more exact place; an empty `file` changes nothing.
+  Failure in(std::string_view file, std::size_t record = 0) const;
 
  private:
   int errorNumber_;
   std::string detail_;
+  std::string place_;
 };
+
+/// The failure for a sysop: the table text, then ": " and the place and
+/// ": " and the detail where there are any ("Input past end of file:
+/// tavrel.sco, record 3").
+std::string failureText(const Failure& failure);
 
 /// Throws the Failure for errno `err` while working on `path`.
 [[noreturn]] void throwFileFailure(int err, const std::string& path);

@@ -1,5 +1,6 @@
 #include "records/record_reader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/failure.h"
@@ -24,9 +25,38 @@ std::string withoutDosEnd(std::string content) {
 
 }  // namespace
 
-RecordReader::RecordReader(std::string content) : content_(withoutDosEnd(std::move(content))) {}
+RecordReader::RecordReader(std::string content, std::string source)
+    : content_(withoutDosEnd(std::move(content))), source_(std::move(source)) {}
 
-RecordReader RecordReader::fromFile(std::string_view name) { return RecordReader(readFile(name)); }
+RecordReader RecordReader::fromFile(std::string_view name) {
+  return RecordReader(readFile(name), std::string(name));
+}
+
+// Counted only when a failure is reported, so reading costs nothing more.
+std::size_t RecordReader::recordAt(std::size_t pos) const {
+  const std::size_t end = std::min(pos, content_.size());
+  std::size_t record = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (content_[i] == '\n' || (content_[i] == '\r' && (i + 1 >= content_.size() ||
+                                                         content_[i + 1] != '\n')))
+      ++record;
+  }
+  if (pos >= content_.size() && !content_.empty() && !isLineEnd(content_.back())) ++record;
+  return record;
+}
+
+void RecordReader::failPastEnd() const {
+  throw Failure(kInputPastEnd).in(source_, recordAt(recordStart_ ? *recordStart_ : pos_));
+}
+
+void RecordReader::skipBlankLines() {
+  while (pos_ < content_.size() && (isBlank(content_[pos_]) || isLineEnd(content_[pos_]))) ++pos_;
+}
+
+void RecordReader::beginRecord() {
+  skipBlankLines();
+  recordStart_ = pos_;
+}
 
 bool RecordReader::atEnd() const {
   for (std::size_t i = pos_; i < content_.size(); ++i)
@@ -37,8 +67,9 @@ bool RecordReader::atEnd() const {
 std::string RecordReader::readText() {
   // Blank lines before a field are skipped like blanks, as the field stream
   // of the old readers did.
-  while (pos_ < content_.size() && (isBlank(content_[pos_]) || isLineEnd(content_[pos_]))) ++pos_;
-  if (pos_ >= content_.size()) throw Failure(kInputPastEnd);
+  skipBlankLines();
+  if (pos_ >= content_.size()) failPastEnd();
+  fieldStart_ = pos_;
   std::string field;
   if (content_[pos_] == '"') {
     const std::size_t start = ++pos_;
@@ -68,10 +99,18 @@ void RecordReader::skipSeparator() {
   if (pos_ < content_.size() && content_[pos_] == '\n') ++pos_;
 }
 
-std::int16_t RecordReader::readInteger() { return parseInteger16(readText()); }
+std::int16_t RecordReader::readInteger() {
+  const std::string text = readText();
+  try {
+    return parseInteger16(text);
+  } catch (const Failure& failure) {
+    throw failure.in(source_, recordOfLastField());
+  }
+}
 
 std::string RecordReader::readLine() {
-  if (pos_ >= content_.size()) throw Failure(kInputPastEnd);
+  if (pos_ >= content_.size()) failPastEnd();
+  fieldStart_ = pos_;
   const std::size_t start = pos_;
   while (pos_ < content_.size() && !isLineEnd(content_[pos_])) ++pos_;
   std::string line = content_.substr(start, pos_ - start);

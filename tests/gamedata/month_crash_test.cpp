@@ -107,8 +107,8 @@ TEST_F(MonthCrash, ADamagedDateIsAnErrorNamingTheFileWithNothingChanged) {
       checkMonth(files_, "12-01-2026");
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
-      EXPECT_NE(f.detail().find("tavrel.lst"), std::string::npos) << f.detail();
-      EXPECT_EQ(f.detail().find('\x07'), std::string::npos) << "no control in the message";
+      EXPECT_NE(failureText(f).find("tavrel.lst, record 1"), std::string::npos) << failureText(f);
+      EXPECT_EQ(failureText(f).find('\x07'), std::string::npos) << "no control in the message";
     }
     EXPECT_EQ(get("tavrel.lst"), c.date);
     EXPECT_EQ(get("tavrel.sco"), kScoreFile);
