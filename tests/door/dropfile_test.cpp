@@ -182,8 +182,19 @@ TEST_F(DropFileTest, ReadsEveryLayoutWithEitherLineEnd) {
   }
 }
 
+// The line an end-of-file message names ("Input past end of file: FILE,
+// line N"); 0 when the message is not one for `file`.
+std::size_t lineNamed(const std::string& message, const std::string& file) {
+  const std::string head = "Input past end of file: " + file + ", line ";
+  if (message.rfind(head, 0) != 0) return 0;
+  const std::string number = message.substr(head.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoul(number);
+}
+
 // Cut after every line: short of the last line read it is the end-of-file
-// failure; trailing lines the door skips may be missing or blank.
+// failure, naming the file and a line the board left out; trailing lines the
+// door skips may be missing or blank.
 TEST_F(DropFileTest, MissingLinesAtTheEnd) {
   for (const Layout& layout : kLayouts) {
     for (std::size_t count = 0; count <= layout.lines.size(); ++count) {
@@ -191,7 +202,10 @@ TEST_F(DropFileTest, MissingLinesAtTheEnd) {
       put(layout.name,
           joined(layout.lines, count, "\r\n") + (count >= layout.needed ? "\r\n\r\n" : ""));
       if (count < layout.needed) {
-        EXPECT_EQ(failureOf(layout.name), "Input past end of file");
+        const std::string message = failureOf(layout.name);
+        const std::size_t line = lineNamed(message, layout.name);
+        EXPECT_GT(line, count) << message;
+        EXPECT_LE(line, layout.needed) << message;
       } else {
         ASSERT_EQ(failureOf(layout.name), "");
         Facts expected = layout.facts;
@@ -211,7 +225,8 @@ TEST_F(DropFileTest, PcboardRecordIsReadByPosition) {
   for (const std::size_t size : {0u, 1u, 110u, 125u, 126u}) {
     SCOPED_TRACE(size);
     put("PCBOARD.SYS", pcboardRecord(size));
-    EXPECT_EQ(failureOf("PCBOARD.SYS"), "Input past end of file");
+    EXPECT_EQ(failureOf("PCBOARD.SYS"), "Input past end of file: PCBOARD.SYS, " +
+                                            std::to_string(size) + " of 127 bytes");
   }
   put("PCBOARD.SYS", pcboardRecord(127));
   EXPECT_EQ(failureOf("PCBOARD.SYS"), "") << "127 bytes are enough";
@@ -337,9 +352,18 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
   }
 }
 
+// A drop file that is there but cannot be read is no missing one: the cause
+// follows the message. (Memory of a process reads as a regular file whose
+// bytes fail, for root as for anyone.)
+TEST_F(DropFileTest, AnUnreadableDropFileSaysWhy) {
+  fs::create_symlink("/proc/self/mem", "DOOR.SYS");
+  EXPECT_EQ(failureOf("door.sys"),
+            "ERROR: DOOR.SYS not found or BBS type not recognized. Device I/O error: DOOR.SYS");
+}
+
 TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {
   put("DOOR.SYS", std::string(10 * 1024 * 1024, 'x'));
-  EXPECT_EQ(failureOf("DOOR.SYS"), "Input past end of file") << "one 10 MB line";
+  EXPECT_EQ(failureOf("DOOR.SYS"), "Input past end of file: DOOR.SYS, line 2") << "one 10 MB line";
 
   std::mt19937 random(7);
   for (const Layout& layout : kLayouts) {
@@ -348,7 +372,7 @@ TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {
       for (char& c : junk) c = static_cast<char>(random());
       put(layout.name, junk);
       const std::string message = failureOf(layout.name);
-      EXPECT_TRUE(message.empty() || message == "Input past end of file") << message;
+      EXPECT_TRUE(message.empty() || lineNamed(message, layout.name) > 0) << message;
       if (message.empty()) {
         EXPECT_LE(doorContext.callerName.size(), 600u);
       }

@@ -301,6 +301,53 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
   }
 }
 
+// A drop file the door cannot use ends it before the line is touched, and the
+// message goes to tavrel.err as well: a board running the door detached
+// shows it to nobody.
+TEST_F(DoorLines, ADropFileThatCannotBeUsedIsLoggedForTheSysop) {
+  const fs::path dropFile = dir_ / "DOOR.SYS";
+  std::string upper = dropFile.string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string notFound = "ERROR: " + upper + " not found or BBS type not recognized.";
+  const std::vector<std::string> tenLines(kDoorSys.begin(), kDoorSys.begin() + 10);
+  struct Case {
+    const char* reason;
+    std::function<void()> make;
+    std::string logged;
+  } cases[] = {
+      {"missing", [] {}, notFound},
+      {"a directory", [&] { fs::create_directory(dropFile); }, notFound},
+      // Memory of a process reads as a regular file whose bytes fail, for
+      // root as for anyone.
+      {"unreadable", [&] { fs::create_symlink("/proc/self/mem", dropFile); },
+       notFound + " Device I/O error: " + dropFile.string()},
+      {"empty", [&] { writeDropFile("DOOR.SYS", {}); },
+       "Input past end of file: " + dropFile.string() + ", line 1"},
+      {"short: ten lines where line 15 is read", [&] { writeDropFile("DOOR.SYS", tenLines); },
+       "Input past end of file: " + dropFile.string() + ", line 15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fs::remove_all(dropFile);
+    fs::remove(dir_ / "tavrel.err");
+    c.make();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();  // detached: no terminal to show the message on
+      const int nothing = ::open("/dev/null", O_RDWR);
+      for (int fd : {0, 1, 2}) ::dup2(nothing, fd);
+      execDoor({dropFile.string()});
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    EXPECT_TRUE(endsWithin(pid, {}, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::string log = fileText(dir_ / "tavrel.err");
+    EXPECT_NE(log.find("  " + c.logged + "\r\n"), std::string::npos) << log;
+  }
+  fs::remove_all(dropFile);
+}
+
 // Boards that spawn stdio doors on a pseudo-terminal: one key must do
 // without Enter, and closing the terminal (SIGHUP) is the caller hanging up.
 TEST_F(DoorLines, StdioOnAPseudoTerminal) {

@@ -336,6 +336,55 @@ TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   EXPECT_NE(log.find("tavrel.cfg"), std::string::npos) << log;
 }
 
+// A damaged data file is named in tavrel.err with the record (its line) the
+// game stopped at, after the error text the sysop knows.
+TEST_F(ShellFlow, ADamagedDataFileIsNamedWithItsRecordInTheErrorLog) {
+  const std::string headers =
+      "\"Last Month\",0,0,0,\"Nobody Yet\"\r\n\"All Time\",0,0,0,\"Nobody Yet\"\r\n";
+  const std::string thisMonth = "\"" + kToday + "\"\r\n";
+  struct Case {
+    const char* reason;
+    const char* file;
+    std::string bytes;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"a configuration of six items", "tavrel.cfg",
+       "\"Test BBS\"\r\n\"\"\r\n0\r\n3\r\n\"\"\r\n\"\"\r\n",
+       "Error 62 Input past end of file: tavrel.cfg, record 7"},
+      {"a base delay past 16 bits", "tavrel.cfg",
+       "\"Test BBS\"\r\n\"\"\r\n0\r\n99999\r\n\"\"\r\n\"\"\r\n3\r\n",
+       "Error 6 Overflow: tavrel.cfg, record 4: 99999"},
+      {"an empty date file", "tavrel.lst", "",
+       "Error 62 Input past end of file: tavrel.lst, record 1: no date"},
+      {"a damaged date", "tavrel.lst", "\"\x13-5\"\r\n",
+       "Error 13 Type mismatch: tavrel.lst, record 1: not a date mm-dd-yyyy: \"-5\""},
+      {"a score file of one record", "tavrel.sco", "\"Last Month\",0,0,0,\"Nobody Yet\"\r\n",
+       "Error 62 Input past end of file: tavrel.sco, record 2: the \"Last Month\" and \"All "
+       "Time\" records open the file"},
+      {"a player record cut short", "tavrel.sco", headers + "\"Ann\",10,1,1\r\n",
+       "Error 62 Input past end of file: tavrel.sco, record 3"},
+      {"a pay past 16 bits", "tavrel.sco",
+       headers + "\"Ann\",10,1,1,\"" + kToday + "\"\r\n\"Bob\",40000,1,1,\"" + kToday + "\"\r\n",
+       "Error 6 Overflow: tavrel.sco, record 4: 40000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    put("tavrel.cfg", kConfig);
+    put("tavrel.lst", thisMonth);
+    put("tavrel.sco", headers);
+    put(c.file, c.bytes);
+    remove("tavrel.err");
+    HarnessOptions options;
+    options.init = false;
+    DoorHarness& h = start(options);
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
+    const std::string log = get("tavrel.err");
+    EXPECT_EQ(log.substr(std::min(log.size(), std::size_t{21})), c.logged + "\r\n") << log;
+  }
+}
+
 // A hot key waiting when the door starts reaches the game once it can act on
 // it, whatever moment of the start-up read it.
 TEST_F(ShellFlow, ASysopKeyDuringStartUpIsActedOnNotLost) {

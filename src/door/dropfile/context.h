@@ -40,7 +40,8 @@ extern DoorContext doorContext;
 
 /// The drop file named on the command line could not be used. what() is the
 /// whole message for the local screen ("ERROR: ... not found or BBS type not
-/// recognized." or "Input past end of file").
+/// recognized.", with the cause after it when the file is there but cannot be
+/// read, or "Input past end of file: FILE, line N").
 class DropFileFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -40,10 +40,11 @@ enum DropFileType {
 };
 
 // The lines of a text drop file, LF or CR LF (or a lone CR) ending each.
-// Asking for a line the board left out is the end-of-file failure.
+// Asking for a line the board left out is the end-of-file failure, naming
+// the file and the line, so the sysop knows what the board left out.
 class DropLines {
  public:
-  explicit DropLines(std::string_view content) {
+  DropLines(std::string_view content, std::string source) : source_(std::move(source)) {
     const auto dosEnd = content.find('\x1a');
     content = content.substr(0, dosEnd);
     std::size_t pos = 0;
@@ -58,7 +59,9 @@ class DropLines {
   }
   /// Line n, counted from 1.
   const std::string& operator[](std::size_t n) const {
-    if (n == 0 || n > lines_.size()) throw DropFileFailure(kPastEnd);
+    if (n == 0 || n > lines_.size()) {
+      throw DropFileFailure(std::string(kPastEnd) + ": " + source_ + ", line " + std::to_string(n));
+    }
     return lines_[n - 1];
   }
   /// Line n, or empty when the board wrote a shorter file.
@@ -67,6 +70,7 @@ class DropLines {
   bool has(std::size_t n) const { return n >= 1 && n <= lines_.size(); }
 
  private:
+  std::string source_;
   std::vector<std::string> lines_;
 };
 
@@ -205,8 +209,12 @@ void readDoor32(const DropLines& line, DoorContext& c) {
                                                                       : "";
 }
 
-void readPcboard(std::string_view block, DoorContext& c) {
-  if (block.size() < kPcboardBlock) throw DropFileFailure(kPastEnd);
+void readPcboard(std::string_view block, const std::string& source, DoorContext& c) {
+  if (block.size() < kPcboardBlock) {
+    throw DropFileFailure(std::string(kPastEnd) + ": " + source + ", " +
+                          std::to_string(block.size()) + " of " + std::to_string(kPcboardBlock) +
+                          " bytes");
+  }
   const auto field = [&](std::size_t position, std::size_t length) {
     return std::string(block.substr(position - 1, length));
   };
@@ -285,13 +293,15 @@ void readDropFile(std::string_view commandTail) {
   std::string content;
   try {
     content = readFileHead(path, c.dropFileType == kPcboard ? kPcboardBlock : kMostBytesRead);
-  } catch (const Failure&) {
-    throw DropFileFailure(notFound);
+  } catch (const Failure& failure) {
+    // There but unreadable: the cause tells the sysop what to mend.
+    throw DropFileFailure(notFound + " " + failureText(failure));
   }
+  const std::string source = resolvePath(path);
   if (c.dropFileType == kPcboard)
-    readPcboard(content, c);
+    readPcboard(content, source, c);
   else {
-    const DropLines lines(content);
+    const DropLines lines(content, source);
     readTextLayout(c.dropFileType, lines, c);
     readMonitorFacts(c.dropFileType, lines, c.dropFilePath, c);
   }
