@@ -158,5 +158,60 @@ TEST(RecordReaderTest, TruncatedAtEveryLength) {
   }
 }
 
+// Where a failure says it happened: the file and the record, by its line.
+// Reading stops at the first failure; `records` says how many five-field
+// records the reader starts in turn (0: single fields up to the failure).
+TEST(RecordReaderTest, AFailureNamesTheFileAndTheRecord) {
+  struct Case {
+    std::string content;
+    bool records;
+    std::string text;  // failureText of what is thrown
+    const char* why;
+  };
+  const Case cases[] = {
+      {"1\r\n2\r\n3\r\n", false, "Input past end of file: f.dat, record 4",
+       "one field a line: the missing one is on the line after the last"},
+      {"1\r\n2\r\n3", false, "Input past end of file: f.dat, record 4",
+       "the same when the last line lacks its line end"},
+      {"", false, "Input past end of file: f.dat, record 1", "an empty file"},
+      {"1\r\n\r\n\r\n", false, "Input past end of file: f.dat, record 4",
+       "blank lines at the end count"},
+      {"\"a\",1,2,3,\"b\"\r\n\"c\",4\r\n", true, "Input past end of file: f.dat, record 2",
+       "a record cut short is named by its own line, not the end"},
+      {"\"a\",1,2,3,\"b\"\n\n\"c\",4,5,6", true, "Input past end of file: f.dat, record 3",
+       "LF ends and a blank line before the record"},
+      {"\"a\",1,2,3,\"b\"\r\n\"c\",4,40000,6,\"d\"\r\n", true,
+       "Overflow: f.dat, record 2: 40000", "an overflow is named by its field's line"},
+      {"\"a\",1,2,3,\"b\"\r\"c\",-32769,1,1,\"d\"\r", true,
+       "Overflow: f.dat, record 2: -32769", "a lone CR ends a line too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RecordReader reader(c.content, "f.dat");
+    std::string text = "nothing thrown";
+    try {
+      for (;;) {
+        if (!c.records) {
+          reader.readInteger();
+          continue;
+        }
+        reader.beginRecord();
+        reader.readText();
+        for (int i = 0; i < 3; ++i) reader.readInteger();
+        reader.readText();
+      }
+    } catch (const Failure& failure) {
+      text = failureText(failure);
+    }
+    EXPECT_EQ(text, c.text);
+  }
+  RecordReader unnamed("");
+  try {
+    unnamed.readText();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failureText(failure), "Input past end of file") << "bytes of no file: no place";
+  }
+}
+
 }  // namespace
 }  // namespace tav
