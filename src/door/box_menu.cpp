@@ -43,12 +43,9 @@ constexpr std::size_t kMostItemWidth = 72, kMostShadowedItemWidth = 69;
 
 void drawShadow(int left, int top, int right, int bottom) {
   doorColor(kDarkGrey, kBlack);
-  for (int row = top + 1; row <= bottom; ++row) {
-    doorLocate(row, right + 1);
-    doorPrint(std::string(2, kShadow));
-  }
-  doorLocate(bottom + 1, left + 2);
-  doorPrint(repeated(kShadow, right - left + 1));
+  for (int row = top + 1; row <= bottom; ++row)
+    doorPrintAt(row, right + 1, std::string(2, kShadow));
+  doorPrintAt(bottom + 1, left + 2, repeated(kShadow, right - left + 1));
   doorPrint(detail::kResetText);
 }
 

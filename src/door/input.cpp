@@ -125,7 +125,6 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
   doorColor(foreground, background);
   drawField(maxLength);
   for (;;) {
-    doorWaitKey();
     std::string key = doorGetKey();
     if (upper) key = doorUpperCase(key);
     if (key[0] == '\r') break;

@@ -1,9 +1,10 @@
 #include "game/command_line.h"
 
-#include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "tav_version.h"
+#include "text/number_text.h"
 
 namespace tav {
 namespace {
@@ -60,14 +61,13 @@ constexpr Option kOptions[] = {
      [](GameCommandLine& line, std::string_view) { line.json = true; }},
     {"--watch", "N", "watch and steer node N at this terminal (Ctrl-] leaves it)",
      [](GameCommandLine& line, std::string_view value) {
-       int node = 0;
-       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), node);
-       if (error != std::errc{} || end != value.data() + value.size() || node < 1) {
+       const auto node = wholeNumber(value, std::numeric_limits<int>::max());
+       if (!node || *node < 1) {
          line = failed("option '--watch' needs a node number, not '" + std::string(value) + "'");
          return;
        }
        line.action = Action::kWatchNode;
-       line.node = node;
+       line.node = static_cast<int>(*node);
      },
      true},
     {"--redraw", "MODE", "full, compact (only what changed, for slow lines) or auto (default)",

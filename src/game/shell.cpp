@@ -39,8 +39,7 @@ void waitForKey(ShellState& shell) { shell.lastKey = doorGetKey(); }
 
 void refuseWithoutAnsi() {
   doorCls();
-  doorLocate(1, 1);
-  doorPrint("Sorry, you need ANSI capabilities to run this door.");
+  doorPrintAt(1, 1, "Sorry, you need ANSI capabilities to run this door.");
   while (doorGetKey() != "\r") {
   }
   doorReturnToBbs();
@@ -90,8 +89,7 @@ void showTitleScreen(const ShellState& shell) {
   doorCls();
   const auto& art = titleArt();
   for (std::size_t row = 0; row < art.size(); ++row) {
-    doorLocate(static_cast<int>(row) + 1, 1);
-    doorPrint(art[row]);
+    doorPrintAt(static_cast<int>(row) + 1, 1, art[row]);
   }
   const int turnsLeft = std::max(0, config.turnsPerDay - shell.figures.turnsToday);
   doorLocate(19, 25);
@@ -195,8 +193,7 @@ void topTenDisplay(ShellState& shell, bool quitting) {
   doorCls();
   showAnsiBulletin(bulletin);
   doorColor(kYellow, kBlack);
-  doorLocate(22, 28);
-  doorPrint(kPressAnyKey);
+  doorPrintAt(22, 28, kPressAnyKey);
   waitForKey(shell);
   showLeagueBulletins(shell.lastKey);
   if (quitting) {

@@ -2,7 +2,9 @@
 
 #include "door/monitor/monitor_protocol.h"
 
-#include <charconv>
+#include <limits>
+
+#include "text/number_text.h"
 
 namespace tav::monitor {
 
@@ -26,10 +28,15 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
+// A fact's number: the whole value, a '-' allowed, nothing after it; a value
+// the field cannot hold leaves it as it was.
 template <typename Number>
 bool parseNumber(std::string_view text, Number& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size();
+  const auto limit = static_cast<std::uint64_t>(std::numeric_limits<Number>::max());
+  const ScannedNumber n = scanNumber(text, {.sign = true, .limit = limit});
+  if (n.digits == 0 || n.end != text.size() || n.overLimit) return false;
+  value = static_cast<Number>(n.value());
+  return true;
 }
 
 constexpr std::size_t kCellCount = static_cast<std::size_t>(kScreenColumns * kScreenRows);

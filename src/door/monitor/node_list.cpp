@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "door/monitor/node_connection.h"
 #include "door/monitor/node_tools.h"
 #include "door/screen/cp437.h"
+#include "platform/write_all.h"
+#include "text/number_text.h"
 
 namespace tav::monitor {
 
@@ -89,24 +90,16 @@ bool nodeNumbers(const std::string& folder, std::vector<int>& numbers, std::stri
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    int number = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (error == std::errc{} && end == name.data() + name.size() && number > 0)
-      numbers.push_back(number);
+    const auto number = wholeNumber(name, std::numeric_limits<int>::max());
+    if (number && *number > 0) numbers.push_back(static_cast<int>(*number));
   }
   ::closedir(dir);
   std::sort(numbers.begin(), numbers.end());
   return true;
 }
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// An output that would block is not waited for: the listing never hangs.
+void writeOut(int fd, std::string_view text) { writeAll(fd, text, 0); }
 
 }  // namespace
 
@@ -114,7 +107,7 @@ int listNodes(const std::string& folder, bool json, int outFd) {
   std::vector<int> numbers;
   std::string problem;
   if (!nodeNumbers(folder, numbers, problem)) {
-    writeAll(STDERR_FILENO, "tavrel: " + problem + "\n");
+    writeOut(STDERR_FILENO, "tavrel: " + problem + "\n");
     return 1;
   }
   std::vector<NodeFacts> live;
@@ -134,7 +127,7 @@ int listNodes(const std::string& folder, bool json, int outFd) {
     out = terminal ? "\x1b[1m" + heading + "\x1b[0m\n" : heading + "\n";
     for (const NodeFacts& facts : live) out += tableLine(facts) + "\n";
   }
-  writeAll(outFd, out);
+  writeOut(outFd, out);
   return 0;
 }
 
