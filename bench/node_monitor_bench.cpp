@@ -20,6 +20,7 @@
 #if TAV_WITH_VTERM
 #include "door/monitor/node_connection.h"
 #include "e2e/game_call.h"
+#include "support/sample_drop_files.h"
 
 namespace {
 
@@ -37,37 +38,7 @@ constexpr double kCpuTargetPercent = 1.0;
 constexpr double kDelayTargetMs = 5.0;
 constexpr int kKeys = 200;
 
-const std::vector<std::string> kDoorSys = {"COM1:",
-                                           "38400",
-                                           "8",
-                                           "1",
-                                           "38400",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Bench Caller",
-                                           "Springfield",
-                                           "555-0100",
-                                           "555-0101",
-                                           "secret",
-                                           "100",
-                                           "5",
-                                           "12-01-2026",
-                                           "3600",
-                                           "60",
-                                           "GR",
-                                           "23",
-                                           "Y",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           ""};
+const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys("Bench Caller");
 
 // The processor time of a process so far, in seconds: the scheduler's own
 // count in nanoseconds (/proc/PID/stat counts in 10 ms steps, too coarse
@@ -148,9 +119,9 @@ void BM_NodeCpuWithAndWithoutWatcher(benchmark::State& state) {
     // The first frame is the whole screen; the window measures the ticks.
     measure(node, &watcher, 1s);
     const Window watched = measure(node, &watcher);
-    const double perFrame =
-        watched.frames ? static_cast<double>(watched.frameBytes) / static_cast<double>(watched.frames)
-                       : 0;
+    const double perFrame = watched.frames ? static_cast<double>(watched.frameBytes) /
+                                                 static_cast<double>(watched.frames)
+                                           : 0;
     state.counters["cpu_pct_alone"] = alone.cpuPercent;
     state.counters["cpu_pct_watched"] = watched.cpuPercent;
     state.counters["bytes_per_tick"] = perFrame;

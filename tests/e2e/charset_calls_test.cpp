@@ -10,6 +10,7 @@
 
 #include "door/line/line_charset.h"
 #include "game_call.h"
+#include "support/sample_drop_files.h"
 
 namespace {
 
@@ -20,44 +21,9 @@ using tav::e2e::DoorDirectory;
 using tav::e2e::Terminal;
 using tav::e2e::Transport;
 
-const std::vector<std::string> kDoorSys = {"COM1:",
-                                           "38400",
-                                           "8",
-                                           "1",
-                                           "38400",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Jane Caller",
-                                           "Springfield",
-                                           "555-0100",
-                                           "555-0101",
-                                           "secret",
-                                           "100",
-                                           "5",
-                                           "12-01-2026",
-                                           "3600",
-                                           "60",
-                                           "GR",
-                                           "23",
-                                           "Y",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           ""};
+const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys();
 
-const std::vector<std::string> kDoor32 = {"2",     std::to_string(Call::kSocketHandle),
-                                          "38400", "Some BBS 1.0",
-                                          "1",     "Tess Telnet",
-                                          "tess",  "100",
-                                          "60",    "1",
-                                          "1"};
+const std::vector<std::string> kDoor32 = tav::testing::sampleDoor32(Call::kSocketHandle);
 
 struct Board {
   Transport transport;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/game_call.h"
+#include "support/sample_drop_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -120,45 +121,10 @@ class DoorLines : public ::testing::Test {
   const fs::path& dir_ = temp_.path();
 };
 
-const std::vector<std::string> kDoorSys = {"COM1:",
-                                           "38400",
-                                           "8",
-                                           "1",
-                                           "38400",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Y",
-                                           "Jane Caller",
-                                           "Springfield",
-                                           "555-0100",
-                                           "555-0101",
-                                           "secret",
-                                           "100",
-                                           "5",
-                                           "12-01-2026",
-                                           "3600",
-                                           "60",
-                                           "GR",
-                                           "23",
-                                           "Y",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           "",
-                                           ""};
+const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys();
 
 std::vector<std::string> door32(int handle) {
-  return {"2",     std::to_string(handle),
-          "38400", "Some BBS 1.0",
-          "1",     "Jane Caller",
-          "jane",  "100",
-          "60",    "1",
-          "1"};
+  return tav::testing::sampleDoor32(handle, "Jane Caller", "jane");
 }
 
 TEST_F(DoorLines, LocalPlayAtATerminal) {

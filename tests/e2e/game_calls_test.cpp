@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "game_call.h"
+#include "support/sample_drop_files.h"
 
 namespace {
 
@@ -22,18 +23,13 @@ using tav::e2e::Transport;
 // border in about twenty seconds; the bound leaves room for a busy machine.
 constexpr auto kGameWait = 90s;
 
-const std::vector<std::string> kDoorSys = {
-    "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Caller", "Springfield",
-    "555-0100", "555-0101", "secret", "100", "5", "12-01-2026", "3600", "60", "GR", "23", "Y",
-    "", "", "", "", "", "", "", "", ""};
+const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys();
 
-const std::vector<std::string> kDorinfo = {
-    "My Linux BBS", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Rob", "Remote",
-    "Shelbyville", "1", "100", "60"};
+const std::vector<std::string> kDorinfo = {"My Linux BBS",     "Sam", "Sysop", "COM1",
+                                           "38400 BAUD,N,8,1", "0",   "Rob",   "Remote",
+                                           "Shelbyville",      "1",   "100",   "60"};
 
-const std::vector<std::string> kDoor32 = {
-    "2", std::to_string(Call::kSocketHandle), "38400", "Some BBS 1.0", "1", "Tess Telnet",
-    "tess", "100", "60", "1", "1"};
+const std::vector<std::string> kDoor32 = tav::testing::sampleDoor32(Call::kSocketHandle);
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -172,10 +168,12 @@ TEST(GameCalls, LocalPlayAtTheSysopsTerminal) {
   reachMenu(call, "after the game");
   EXPECT_TRUE(call.waitFor("You Have 2 More Turns Left Today")) << call.terminal().dump();
   quit(call, false);
-  EXPECT_NE(call.received().rfind("\x1b[?1049l"), std::string::npos) << "the terminal is given back";
+  EXPECT_NE(call.received().rfind("\x1b[?1049l"), std::string::npos)
+      << "the terminal is given back";
   const auto record = dir.scoreOf("Pat O'Local");
   ASSERT_TRUE(record) << dir.read("tavrel.sco");
-  EXPECT_EQ(*record, (std::vector<std::string>{"Pat O'Local", std::to_string(pay), "1", "1", today()}));
+  EXPECT_EQ(*record,
+            (std::vector<std::string>{"Pat O'Local", std::to_string(pay), "1", "1", today()}));
   expectBulletins(dir);
 }
 

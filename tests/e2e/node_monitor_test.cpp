@@ -11,6 +11,7 @@
 #include <sys/un.h>
 
 #include "game_call.h"
+#include "support/sample_drop_files.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ std::vector<std::string> doorSys(int node, const std::string& name, const std::s
           "",           "",       ""};
 }
 
-const std::vector<std::string> kDoor32 = {"2",     std::to_string(Call::kSocketHandle),
-                                          "38400", "Some BBS 1.0",
-                                          "1",     "Tess Telnet",
-                                          "tess",  "100",
-                                          "60",    "1",
-                                          "4"};
+const std::vector<std::string> kDoor32 =
+    tav::testing::sampleDoor32(Call::kSocketHandle, "Tess Telnet", "tess", "4");
 
 // Keys as a sysop's xterm sends them.
 constexpr std::string_view kF2 = "\x1bOQ", kF10 = "\x1b[21~", kAltEquals = "\x1b=", kAltJ = "\x1bj",

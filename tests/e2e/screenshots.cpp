@@ -13,6 +13,7 @@
 
 #include "game/player_records.h"
 #include "game_call.h"
+#include "support/sample_drop_files.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ using tav::e2e::Call;
 using tav::e2e::DoorDirectory;
 using tav::e2e::Transport;
 
-// clang-format off
-const std::vector<std::string> kDoorSys = {
-    "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Jane Caller", "Springfield",
-    "555-0100", "555-0101", "secret", "100", "5", "12-01-2026", "3600", "60", "GR", "23", "Y",
-    "", "", "", "", "", "", "", "", ""};
-// clang-format on
+const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys();
 
 std::string today() {
   const std::time_t now = std::time(nullptr);

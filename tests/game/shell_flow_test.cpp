@@ -37,6 +37,12 @@ class ShellFlow : public ShellTempDir {
     harness_ = std::make_unique<DoorHarness>(std::move(options));
     return *harness_;
   }
+  // A call that runGame starts from the beginning: the door not yet started.
+  DoorHarness& startWholeCall() {
+    HarnessOptions options;
+    options.init = false;
+    return start(options);
+  }
   // A caller who has already started up: configuration read, name settled.
   DoorHarness& startedCaller(const std::string& name = "Test Pilot") {
     DoorHarness& h = start();
@@ -326,9 +332,7 @@ TEST_F(ShellFlow, AGameFromTheMenuIsRecordedAndAStrikeIsNot) {
 
 TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   remove("tavrel.cfg");
-  HarnessOptions options;
-  options.init = false;
-  DoorHarness& h = start(options);
+  DoorHarness& h = startWholeCall();
   EXPECT_EQ(runGame(), 1);
   EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
   const std::string log = get("tavrel.err");
@@ -375,9 +379,7 @@ TEST_F(ShellFlow, ADamagedDataFileIsNamedWithItsRecordInTheErrorLog) {
     put("tavrel.sco", headers);
     put(c.file, c.bytes);
     remove("tavrel.err");
-    HarnessOptions options;
-    options.init = false;
-    DoorHarness& h = start(options);
+    DoorHarness& h = startWholeCall();
     EXPECT_EQ(runGame(), 1);
     EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
     const std::string log = get("tavrel.err");
@@ -399,9 +401,7 @@ TEST_F(ShellFlow, ASysopKeyDuringStartUpIsActedOnNotLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    HarnessOptions options;
-    options.init = false;
-    DoorHarness& h = start(options);
+    DoorHarness& h = startWholeCall();
     h.sysop().press(c.key);
     if (c.chat) {
       h.sysop().pressAt(5, "\x1b");
@@ -427,9 +427,7 @@ TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    HarnessOptions options;
-    options.init = false;
-    DoorHarness& h = start(options);
+    DoorHarness& h = startWholeCall();
     h.sysop().pressAt(5, c.key);
     EXPECT_EQ(runGame(), 0);
     EXPECT_TRUE(exists("tavrel.sco"));  // it got as far as the title
