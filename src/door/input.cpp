@@ -65,7 +65,7 @@ std::string doorPollKey() {
 }
 
 std::string doorReadKey() {
-  const std::string key = doorPollKey();
+  std::string key = doorPollKey();
   if (key == "\x1b") return {};
   if (key.size() == 2) return isExtendedKey(key) ? key : std::string{};
   return key;

@@ -26,7 +26,7 @@ namespace {
 // can ask from anywhere.
 std::string sysopNodesFolder() {
   struct stat info {};
-  const std::string here = tav::monitor::nodesFolder("");
+  std::string here = tav::monitor::nodesFolder("");
   if (::stat(here.c_str(), &info) == 0) return here;
   return tav::monitor::nodesFolder(tav::doorProgramDir());
 }

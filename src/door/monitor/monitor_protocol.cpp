@@ -39,7 +39,7 @@ bool parseNumber(std::string_view text, Number& value) {
   return true;
 }
 
-constexpr std::size_t kCellCount = static_cast<std::size_t>(kScreenColumns * kScreenRows);
+constexpr std::size_t kCellCount = std::size_t{kScreenColumns} * std::size_t{kScreenRows};
 
 }  // namespace
 

@@ -132,7 +132,9 @@ std::unique_ptr<NodeEndpoint> NodeEndpoint::open(const std::string& folder, int 
 NodeEndpoint::NodeEndpoint(int listenFd, int epollFd, std::string path, FactsSource facts)
     : listen_(listenFd), epoll_(epollFd), path_(std::move(path)), facts_(std::move(facts)) {}
 
-NodeEndpoint::~NodeEndpoint() { restore(); }
+NodeEndpoint::~NodeEndpoint() {
+  NodeEndpoint::restore();  // this class's own: no derived part is left to call
+}
 
 int NodeEndpoint::pollFd() const { return open_ ? epoll_ : -1; }
 
