@@ -20,6 +20,7 @@
 #include "game/radar.h"
 #include "game/rules.h"
 #include "platform/clock.h"
+#include "support/bench_caller.h"
 #include "support/summary.h"
 
 namespace {
@@ -52,15 +53,7 @@ struct RecordingDoor {
   GameState game;
 
   explicit RecordingDoor(Charset charset) {
-    doorContext = DoorContext{};
-    doorContext.dropFilePath = "DOOR.SYS";
-    doorContext.dropFileType = 2;
-    doorContext.portNumber = "1";
-    doorContext.graphicsFlag = "1";
-    doorContext.minutesLeft = "60";
-    doorContext.bbsName = "Bench BBS";
-    doorContext.callerAlias = "pilot";
-    doorContext.dropFileRead = true;
+    doorContext = bench::benchCaller();
     DoorPlatform platform;
     platform.clock = &clock;
     platform.charset = charset;

@@ -20,6 +20,7 @@
 #include "game/game_startup.h"
 #include "game/radar.h"
 #include "platform/clock.h"
+#include "support/bench_caller.h"
 #include "support/summary.h"
 
 namespace {
@@ -60,15 +61,7 @@ struct CountingDoor {
     if (::pipe(input) != 0 || ::pipe(output) != 0) return;
     ::fcntl(output[1], F_SETPIPE_SZ, 1 << 20);
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    doorContext = DoorContext{};
-    doorContext.dropFilePath = "DOOR.SYS";
-    doorContext.dropFileType = 2;
-    doorContext.portNumber = "1";
-    doorContext.graphicsFlag = "1";
-    doorContext.minutesLeft = "60";
-    doorContext.bbsName = "Bench BBS";
-    doorContext.callerAlias = "pilot";
-    doorContext.dropFileRead = true;
+    doorContext = bench::benchCaller();
     DoorPlatform platform;
     platform.clock = &clock;
     auto counting = std::make_unique<CountingLine>(input[0], output[1]);

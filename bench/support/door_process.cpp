@@ -18,18 +18,12 @@
 #include "door/dropfile/context.h"
 #include "door/real_platform.h"
 #include "game/game_startup.h"
+#include "platform/write_all.h"
+#include "support/bench_caller.h"
 
 namespace tav::bench {
 
 namespace {
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
@@ -37,17 +31,9 @@ void check(bool ok, const char* what) {
 
 // What a board writes into DOOR32.SYS for a telnet caller.
 void fillContext(int doorFd) {
-  doorContext = DoorContext{};
-  doorContext.dropFilePath = "DOOR32.SYS";
-  doorContext.dropFileType = 9;
+  doorContext = benchCaller("DOOR32.SYS", 9);
   doorContext.callerName = "Bench Pilot";
   doorContext.baudText = "38400 Baud";
-  doorContext.portNumber = "1";
-  doorContext.graphicsFlag = "1";
-  doorContext.minutesLeft = "60";
-  doorContext.bbsName = "Bench BBS";
-  doorContext.callerAlias = "pilot";
-  doorContext.dropFileRead = true;
   doorContext.commType = 2;
   doorContext.commHandle = doorFd;
 }
@@ -71,7 +57,7 @@ void takeStdio(int ttyFd) {
     GameState game;  // the sysop's keys of the bench's door act on it
     gameStartSequence(game);
     doorFlush();
-    writeAll(reportFd, "ready\n");
+    writeAll(reportFd, "ready\n", 0);
     body(reportFd);
   } catch (const DoorReturn&) {
   } catch (const std::exception& error) {
