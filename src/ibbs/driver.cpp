@@ -7,6 +7,7 @@
 #include "ibbs/console.h"
 #include "ibbs/exchange_records.h"
 #include "ibbs/ibbs_config.h"
+#include "ibbs/netmail.h"
 #include "ibbs/run_context.h"
 #include "ibbs/setup_commands.h"
 #include "platform/files.h"
@@ -135,6 +136,7 @@ bool claimRun(RunContext& run, const std::string& word) {
   // The lock cleared the program directory of a killed run's work files;
   // the league's own directory gets the same.
   if (directoryExists(run.path("ibbs"))) removeLeftoverTemporaries(run.path("ibbs"));
+  removeLeftoverMessages(run);
   advanceRunSequence(run);
   buildRunFileNames(run);
   deletePreviousCoordinatorFile(run);

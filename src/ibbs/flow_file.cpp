@@ -13,6 +13,8 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kill_point.h"
+#include "platform/process_gone.h"
 
 namespace tav {
 
@@ -45,35 +47,78 @@ std::string_view listedPath(std::string_view line) {
   return line;
 }
 
-// The node's busy flag, held for the object's life. O_EXCL makes taking it
-// one step, so two writers (or a writer and the mailer) never both hold it.
+// What follows the process id in the utility's own busy flags.
+constexpr std::string_view kOwnFlagMark = " tavibbs\n";
+
+// A busy flag this utility wrote whose run is gone (killed while holding
+// it): left there, it would keep the node from its mailer and make every
+// later run wait for it in vain. The mailer's own flags are never touched.
+bool removeIfLeftOver(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[32];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (n <= 0) return false;
+  const std::string_view flag(text, static_cast<std::size_t>(n));
+  const auto blank = flag.find(' ');
+  if (blank == std::string_view::npos || flag.substr(blank) != kOwnFlagMark) return false;
+  if (!processIsGone(processIdIn(text, text + blank))) return false;
+  beforeFileSystemCall();
+  return ::unlink(path.c_str()) == 0;
+}
+
+// The node's busy flag, held for the object's life. The flag is written
+// whole under a work name in `workDir` and linked to its name, which fails
+// when the name exists: taking it is one step, so two writers (or a writer
+// and the mailer) never both hold it, and a kill never leaves an empty flag
+// that nobody could tell from a mailer's.
 class BusyFlag {
  public:
-  BusyFlag(const std::string& path, Clock& clock) : path_(path) {
+  BusyFlag(const std::string& path, const std::string& workDir, Clock& clock) : path_(path) {
+    // The mailer writes its process id into its flags; a sysop finding a
+    // flag left over can tell whose it was, and so can the next run.
+    const std::string work = workDir + ".tavibbs-" + std::to_string(::getpid()) + "-bsy.tmp";
+    beforeFileSystemCall();
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throwFileFailure(errno, work);
+    try {
+      writeAllBytes(fd, std::to_string(::getpid()) + std::string(kOwnFlagMark), work);
+    } catch (...) {
+      ::close(fd);
+      ::unlink(work.c_str());
+      throw;
+    }
+    beforeFileSystemCall();
+    ::close(fd);
+    const auto giveUpWork = [&] {
+      beforeFileSystemCall();
+      ::unlink(work.c_str());
+    };
     for (auto waited = std::chrono::milliseconds{0};; waited += kBusyPoll) {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd >= 0) {
-        // The mailer writes its process id into its flags; a sysop finding a
-        // flag left over can tell whose it was.
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        const ssize_t written = ::write(fd, pid.data(), pid.size());
-        ::close(fd);
-        if (written != static_cast<ssize_t>(pid.size())) {
-          const int err = written < 0 ? errno : ENOSPC;
-          ::unlink(path.c_str());
-          throwFileFailure(err, path);
-        }
+      beforeFileSystemCall();
+      if (::link(work.c_str(), path.c_str()) == 0) {
+        giveUpWork();
         return;
       }
-      if (errno != EEXIST) throwFileFailure(errno, path);
+      const int err = errno;
+      if (err != EEXIST) {
+        giveUpWork();
+        throwFileFailure(err, path);
+      }
+      if (removeIfLeftOver(path)) continue;
       if (waited >= kBusyFlagWait) {
+        giveUpWork();
         throw Failure(kDeviceTimeout, path + ": the mailer is busy with this node; tried for " +
                                           std::to_string(kBusyFlagWait.count()) + " s");
       }
       clock.sleep(kBusyPoll);
     }
   }
-  ~BusyFlag() { ::unlink(path_.c_str()); }
+  ~BusyFlag() {
+    beforeFileSystemCall();
+    ::unlink(path_.c_str());
+  }
   BusyFlag(const BusyFlag&) = delete;
   BusyFlag& operator=(const BusyFlag&) = delete;
 
@@ -112,6 +157,7 @@ bool appendUnderLock(int fd, const std::string& flowFile, std::string_view path,
   bytes += '\n';
   try {
     writeAllBytes(fd, bytes, flowFile);
+    beforeFileSystemCall();
     if (::fsync(fd) != 0) throwFileFailure(errno, flowFile);
   } catch (...) {
     if (content.empty()) {
@@ -150,7 +196,7 @@ FlowFilePaths flowFilePaths(std::string_view outbound, const NetworkAddress& to,
     base = hex(to.point, 8);
   }
   return {directory, directory + base + std::string(extensionFor(packetStatus)),
-          directory + base + ".bsy"};
+          directory + base + ".bsy", std::string(outbound)};
 }
 
 std::string flowLine(std::string_view path, bool deleteWhenSent) {
@@ -170,11 +216,14 @@ bool listsFile(std::string_view flowText, std::string_view path) {
 
 bool appendFlowLine(const FlowFilePaths& paths, std::string_view path, bool deleteWhenSent,
                     Clock& clock) {
-  const BusyFlag busy(paths.busyFlag, clock);
+  const BusyFlag busy(paths.busyFlag,
+                      paths.workDirectory.empty() ? paths.directory : paths.workDirectory, clock);
+  beforeFileSystemCall();
   const int fd = ::open(paths.flowFile.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throwFileFailure(errno, paths.flowFile);
   try {
     const bool added = appendUnderLock(fd, paths.flowFile, path, flowLine(path, deleteWhenSent));
+    beforeFileSystemCall();
     if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, paths.flowFile);
     return added;
   } catch (...) {

@@ -22,6 +22,10 @@ struct FlowFilePaths {
   std::string directory;  // the zone's outbound or the node's point directory, ending in "/"
   std::string flowFile;   // <net><node>.flo/.hlo/.clo, or 0000<point>.* in the point directory
   std::string busyFlag;   // the same name with .bsy
+  /// Where the busy flag is written whole before it appears under its name:
+  /// the outbound itself, whose work files of killed runs the next run
+  /// removes; empty for the flag's own directory.
+  std::string workDirectory = {};
   bool operator==(const FlowFilePaths&) const = default;
 };
 
@@ -50,7 +54,8 @@ inline constexpr std::chrono::seconds kBusyFlagWait{60};
 /// one held by another process until `kBusyFlagWait` has gone by on `clock`)
 /// and an exclusive lock on the flow file, appends the line unless the file
 /// already lists `path`, flushes it to disk and gives the flag back. Returns
-/// whether the line was added. A flag still held after the wait throws
+/// whether the line was added. A flag of this utility's own whose run is gone
+/// (killed while holding it) is removed and taken. A flag still held after the wait throws
 /// Failure 24 "Device timeout"; a file failure throws its Failure. A failed
 /// append leaves the flow file as it was.
 bool appendFlowLine(const FlowFilePaths& paths, std::string_view path, bool deleteWhenSent,

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kill_point.h"
+#include "platform/process_gone.h"
 
 namespace tav {
 
@@ -83,20 +85,30 @@ void checkSubject(const std::string& subject) {
   }
 }
 
-// The message under a name the tosser never reads (it takes only *.msg).
+// The message's work file: under a name the tosser never reads (it takes
+// only *.msg) that holds the writer's process id.
+constexpr std::string_view kWorkFilePrefix = ".tavibbs-";
+constexpr std::string_view kWorkFileSuffix = ".tmp";
+
+// The message under its work file's name, on disk before it gets its number:
+// a power cut after the link must not leave the mailer an empty message.
 std::string writeTemporary(const std::string& dir, const std::string& bytes) {
   static std::atomic<int> serial = 0;
-  std::string path =
-      dir + ".tavibbs-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  std::string path = dir + std::string(kWorkFilePrefix) + std::to_string(::getpid()) + "-" +
+                     std::to_string(++serial) + std::string(kWorkFileSuffix);
+  beforeFileSystemCall();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throwFileFailure(errno, path);
   try {
     writeAllBytes(fd, bytes, path);
+    beforeFileSystemCall();
+    if (::fsync(fd) != 0) throwFileFailure(errno, path);
   } catch (...) {
     ::close(fd);
     ::unlink(path.c_str());
     throw;
   }
+  beforeFileSystemCall();
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(path.c_str());
@@ -152,6 +164,24 @@ std::string storedMessageBytes(std::string_view messageName, std::string_view su
          messageText(from, to);
 }
 
+void removeLeftoverMessages(const RunContext& run) {
+  std::string configured = directoryPath(run.config.netDirectory);
+  if (configured.size() > 1) configured.pop_back();
+  const std::string dir = resolvePath(configured);
+  if (!directoryExists(dir)) return;
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  for (const std::string& name : listDirectory(dir)) {
+    // .tavibbs-<pid>-<n>.tmp
+    if (!name.starts_with(kWorkFilePrefix) || !name.ends_with(kWorkFileSuffix)) continue;
+    const char* const begin = name.data() + kWorkFilePrefix.size();
+    const auto dash = name.find('-', kWorkFilePrefix.size());
+    if (dash == std::string::npos) continue;
+    if (!processIsGone(processIdIn(begin, name.data() + dash))) continue;
+    beforeFileSystemCall();
+    ::unlink((prefix + name).c_str());
+  }
+}
+
 int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
                  std::string_view packetStatus, std::string_view attachedFile) {
   const std::string subject = attachedFilePath(attachedFile);
@@ -162,6 +192,8 @@ int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAdd
   const std::string temporary = writeTemporary(dirWithSlash, bytes);
   try {
     const int number = linkToFreeNumber(dirWithSlash, temporary);
+    flushDirectory(dirWithSlash);
+    beforeFileSystemCall();
     ::unlink(temporary.c_str());
     return number;
   } catch (...) {

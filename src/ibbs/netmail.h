@@ -44,4 +44,10 @@ std::string storedMessageBytes(std::string_view messageName, std::string_view su
 int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
                  std::string_view packetStatus, std::string_view attachedFile);
 
+/// Deletes the work files of messages and busy flags in the configured net
+/// directory (or outbound) whose writer is gone (a run killed while writing
+/// one); those of live runs stay. A missing directory is left to the writers
+/// to report.
+void removeLeftoverMessages(const RunContext& run);
+
 }  // namespace tav

@@ -273,4 +273,8 @@ std::vector<std::string> listDirectory(std::string_view dir) {
   return names;
 }
 
+void flushDirectory(std::string_view dir) {
+  flushDirectoryOf((dir.empty() ? std::string(".") : resolvePath(dir)) + "/");
+}
+
 }  // namespace tav

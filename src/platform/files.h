@@ -37,6 +37,9 @@ void writeAllBytes(int fd, std::string_view bytes, const std::string& path);
 /// the process id) renamed over it, then flushes the directory, so a reader
 /// never sees it missing or half written, even after a crash or power cut.
 void replaceFile(std::string_view name, std::string_view bytes);
+/// Flushes the directory `dir` ("" the current one) to disk, so a name made
+/// in it (a rename, a link) survives a power cut.
+void flushDirectory(std::string_view dir);
 /// Deletes the temporary files of replaceFile in `dir` whose process is gone
 /// (a run killed while writing); those of live processes stay.
 void removeLeftoverTemporaries(std::string_view dir);

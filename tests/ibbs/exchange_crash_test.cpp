@@ -125,5 +125,47 @@ TEST_F(ExchangeCrash, AKilledRunNeverUsesUpTheDayOfAMailerThatKeepsSentFiles) {
   EXPECT_GT(points, 10);
 }
 
+// The mail to the hub, killed anywhere: the next run sends the day's scores
+// and leaves nothing of the killed run in the mailer's directories, neither
+// a half-made message nor a busy flag that would keep the node from its
+// mailer and from every later run.
+TEST_F(ExchangeCrash, TheMailToTheHubGoesOutAtAnyKill) {
+  for (const MailerLink link : {MailerLink::kStoredNetmail, MailerLink::kFlowFiles}) {
+    const bool flow = link == MailerLink::kFlowFiles;
+    SCOPED_TRACE(flow ? "flow files" : "stored netmail");
+    BoardSetup member = memberThree();
+    member.mailerLink = link;
+    const int points = forEachKillPoint(
+        [&] {
+          freshBoard(member);
+          board_->writeGame({{"Ann", 300}}, "01-10-2027");
+        },
+        [&] { board_->run("OUTBOUND", {2027, 1, 10, 10, 0, 0, 0}); },
+        [&](int n, bool) {
+          SCOPED_TRACE(n);
+          board_->run("OUTBOUND", {2027, 1, 10, 11, 0, 0, 0});
+          EXPECT_FALSE(board_->exists("ravavaz.log")) << board_->read("ravavaz.log");
+          // This run's score file, the killed one's having taken sequence 1.
+          const std::string scores = board_->exists("TAVREL2.003") ? "TAVREL2.003" : "TAVREL1.003";
+          if (flow) {
+            EXPECT_NE(board_->read("out/00640002.flo").find(board_->dir() + scores + "\n"),
+                      std::string::npos)
+                << board_->read("out/00640002.flo");
+          } else {
+            const std::vector<StoredMessage> sent = storedMessages(board_->netDir());
+            EXPECT_NE(std::find(sent.begin(), sent.end(), StoredMessage{"TAVREL IBBS", scores}),
+                      sent.end());
+          }
+          const std::string mailerDir = flow ? board_->outDir() : board_->netDir();
+          for (const auto& entry : std::filesystem::directory_iterator(mailerDir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.ends_with(flow ? ".flo" : ".msg")) << name;
+          }
+          expectNoLeftovers(board_->dir());
+        });
+    EXPECT_GT(points, 10);
+  }
+}
+
 }  // namespace
 }  // namespace tav::testing

@@ -195,6 +195,44 @@ TEST(FlowFile, TwoWritersAppendingAtOnceLoseNoLine) {
   EXPECT_FALSE(fs::exists(paths.busyFlag));
 }
 
+// A flag this utility left when its run was killed is taken at once; one of
+// a live run, or any flag the mailer wrote, is waited for.
+TEST(FlowFile, OnlyAFlagOfAGoneRunOfOursIsTakenOver) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  struct Case {
+    std::string flag;
+    bool taken;
+    const char* why;
+  } cases[] = {
+      {std::to_string(gone) + " tavibbs\n", true, "ours, its run gone"},
+      {std::to_string(::getppid()) + " tavibbs\n", false, "ours, its run still there"},
+      {std::to_string(gone) + "\n", false, "the mailer's: never ours to judge"},
+      {"", false, "an empty flag, as some tools make them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const FlowFilePaths paths{dir.dir(), dir.dir() + "00640001.flo", dir.dir() + "00640001.bsy"};
+    std::ofstream(paths.busyFlag, std::ios::binary) << c.flag;
+    FakeClock clock;
+    bool listed = false;
+    try {
+      listed = appendFlowLine(paths, "/bbs/TR3003.DAT", true, clock);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.errorNumber(), 24);
+    }
+    EXPECT_EQ(listed, c.taken);
+    EXPECT_EQ(clock.slept().count() == 0, c.taken) << "taken at once, or waited for";
+    EXPECT_EQ(fs::exists(paths.busyFlag), !c.taken) << "given back, or left to its holder";
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+          << "no work file stays";
+    }
+  }
+}
+
 // A member whose mailer reads flow files: OUTBOUND lists its files for the
 // hub and writes no stored message.
 TEST(FlowFileBoard, OutboundListsTheFilesForTheHub) {
