@@ -9,6 +9,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <termios.h>
+
+#include <algorithm>
 
 #include "game_call.h"
 #include "support/sample_drop_files.h"
@@ -70,6 +73,19 @@ class Watcher {
   const Terminal& terminal() const { return terminal_; }
   const std::string& received() const { return received_; }
   void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
+
+  /// The sysop's terminal as the watcher left it: what it printed after
+  /// leaving its screen (all it printed, if it never took the screen), and
+  /// whether the line is back to lines and echo as a shell expects.
+  std::string printedAfterScreen() const {
+    const auto left = received_.rfind(kLeaveScreen);
+    return left == std::string::npos ? received_ : received_.substr(left + kLeaveScreen.size());
+  }
+  bool lineIsCooked() const {
+    termios mode{};
+    return ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
+  }
+  static constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 
   /// Reads the watcher (and the caller's line of `call`, so that the node
   /// never waits on it) until `done`; false after the wait.
@@ -213,6 +229,17 @@ void expectSameWindow(Watcher& watcher, Call& call, const char* where) {
   EXPECT_EQ(windowDifferences(watcher, call), "") << "at " << where;
 }
 
+// How a watcher leaves the sysop's terminal: the line back in the mode a
+// shell wants, the screen it took given back, and then `message` as the one
+// line it printed.
+void expectLeftWithOneLine(const Watcher& watcher, std::string_view message) {
+  const std::string printed = watcher.printedAfterScreen();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "[" << printed << "]";
+  EXPECT_NE(printed.find(message), std::string::npos) << "[" << printed << "]";
+  EXPECT_TRUE(printed.ends_with("\r\n")) << "[" << printed << "]";
+  EXPECT_TRUE(watcher.lineIsCooked()) << "the terminal is left in raw mode";
+}
+
 std::string minutesOnStatusRow(const Watcher& watcher) {
   const std::string row = watcher.terminal().row(25);
   const auto end = row.find(" min.");
@@ -277,9 +304,9 @@ TEST(NodeMonitor, StdioNodeIsWatchedAndSteered) {
     const auto status = watcher.exitStatus(10s, &call);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_NE(watcher.received().find("detached from node 3; it plays on"), std::string::npos)
-        << watcher.received().substr(watcher.received().size() - 200);
-    EXPECT_NE(watcher.received().rfind("\x1b[?1049l"), std::string::npos) << "terminal restored";
+    EXPECT_NE(watcher.received().rfind(Watcher::kLeaveScreen), std::string::npos)
+        << "terminal restored";
+    expectLeftWithOneLine(watcher, "tavrel: detached from node 3; it plays on");
   }
   call.type("I");  // the caller plays on: the instructions
   EXPECT_TRUE(call.pumpUntil([&] { return !call.terminal().shows("Control Room"); }))
@@ -295,9 +322,57 @@ TEST(NodeMonitor, StdioNodeIsWatchedAndSteered) {
   const auto status = again.exitStatus(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_NE(again.received().find("node 3 has ended"), std::string::npos)
-      << again.received().substr(again.received().size() - 200);
+  expectLeftWithOneLine(again, "node 3 has ended");
   EXPECT_FALSE(nodeListening(dir, 3)) << "an ended node takes its socket away";
+}
+
+// A game watched from its preview on: the radar the same at the watcher as
+// at the caller while the clock runs; a chat opened from the watcher in the
+// middle of the game reaches the caller, and after it the game goes on to
+// its end, still the same on both screens.
+TEST(NodeMonitor, AWatchedGameGoesOnAfterAChat) {
+  DoorDirectory dir;
+  Call call(dir, Transport::stdio,
+            dir.writeDropFile("DOOR.SYS", doorSys(6, "Jane Caller", "Springfield")));
+  reachMenu(call);
+  call.type("P");
+  ASSERT_TRUE(call.waitFor("At which level would you like to play")) << call.terminal().dump();
+  call.type("1");
+  ASSERT_TRUE(call.waitFor("Press X to Start Game.")) << call.terminal().dump();
+  Watcher watcher(dir, 6);
+  ASSERT_TRUE(watcher.waitFor("Press X to Start Game.", &call)) << watcher.terminal().dump();
+  expectSameWindow(watcher, call, "the level's preview");
+
+  const auto gameShown = [&] { return call.terminal().row(20).starts_with("  (T)urn"); };
+  call.type("X");
+  ASSERT_TRUE(watcher.pumpUntil(
+      [&] { return !call.terminal().shows("Press X to Start Game.") && gameShown(); }, &call))
+      << call.terminal().dump();
+  expectSameWindow(watcher, call, "the game with its clock running");
+
+  watcher.type(kF10);
+  ASSERT_TRUE(
+      watcher.pumpUntil([&] { return call.terminal().shows("THE SYSOP WISHES TO CHAT"); }, &call))
+      << call.terminal().dump();
+  watcher.type("Tower to Jane");
+  EXPECT_TRUE(watcher.pumpUntil([&] { return call.terminal().shows("Tower to Jane"); }, &call))
+      << call.terminal().dump();
+  watcher.settle(call);
+  watcher.type("\x1b");
+  ASSERT_TRUE(watcher.pumpUntil(
+      [&] { return !call.terminal().shows("THE SYSOP WISHES") && gameShown(); }, &call))
+      << "the game screen is back\n"
+      << call.terminal().dump();
+  expectSameWindow(watcher, call, "the game after the chat");
+
+  call.type("S");  // the caller plays on, at the fastest speed, to the end
+  ASSERT_TRUE(
+      watcher.pumpUntil([&] { return call.terminal().shows("Enter new speed setting."); }, &call))
+      << call.terminal().dump();
+  call.type("4");
+  ASSERT_TRUE(watcher.pumpUntil([&] { return call.terminal().shows("GAME OVER!!!"); }, &call, 120s))
+      << call.terminal().dump();
+  expectSameWindow(watcher, call, "the end of the game");
 }
 
 // A telnet caller's node (DOOR32.SYS, node 4): a second watcher sees the
@@ -336,7 +411,7 @@ TEST(NodeMonitor, SocketNodeHasOneSteeringWatcher) {
   const auto status = second.exitStatus(20s);
   ASSERT_TRUE(status) << "the watcher ends with the call";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_NE(second.received().find("node 4 has ended"), std::string::npos);
+  expectLeftWithOneLine(second, "node 4 has ended");
 }
 
 // Errors are one line and a status: a node that is not running, an
@@ -367,10 +442,9 @@ TEST(NodeMonitor, WatchErrorsAreOneLine) {
   const auto status = watcher.exitStatus(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-  EXPECT_NE(watcher.received().find("tavrel: node 7 is not running"), std::string::npos)
-      << watcher.received();
   EXPECT_EQ(watcher.received().find("\x1b[?1049h"), std::string::npos)
       << "the terminal is never taken";
+  expectLeftWithOneLine(watcher, "tavrel: node 7 is not running");
 }
 
 // Another user reaches no node: the folder keeps them out, and where its
@@ -422,7 +496,9 @@ TEST(NodeMonitor, AnotherUserIsRefused) {
     const auto status = watcher.exitStatus(10s, &call);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
-    EXPECT_NE(watcher.received().find(c.message), std::string::npos) << watcher.received();
+    EXPECT_EQ(watcher.received().find("\x1b[?1049h"), std::string::npos)
+        << "the terminal is never taken";
+    expectLeftWithOneLine(watcher, c.message);
   }
   call.type("I");
   EXPECT_TRUE(call.pumpUntil([&] { return !call.terminal().shows("Control Room"); }))
