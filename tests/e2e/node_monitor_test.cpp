@@ -47,15 +47,15 @@ constexpr std::string_view kF2 = "\x1bOQ", kF10 = "\x1b[21~", kAltEquals = "\x1b
 // watcher's own line below them.
 class Watcher {
  public:
-  Watcher(const DoorDirectory& dir, int node, const std::function<void()>& inChild = {}) {
+  Watcher(const DoorDirectory& dir, int node, const std::function<void()>& inChild = {},
+          const std::string& program = TAV_BINARY_DIR "/tavrel") {
     winsize size{26, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
       if (inChild) inChild();
       const std::string number = std::to_string(node);
-      ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", "--watch", number.c_str(),
-              static_cast<char*>(nullptr));
+      ::execl(program.c_str(), "tavrel", "--watch", number.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -454,19 +454,22 @@ TEST(NodeMonitor, AnotherUserIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the watcher as another user";
   const passwd* nobody = ::getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  // A checkout in a private directory (root's home, say) keeps the built
-  // program itself out of the other user's reach.
+  DoorDirectory dir;
+  ::chmod(dir.path().c_str(), 0755);
+  // The other user runs a copy in the door directory, as on a board: the
+  // build's own may sit in a checkout they cannot enter (root's home, say).
+  const std::string program = (dir.path() / "tavrel").string();
+  std::filesystem::copy_file(TAV_BINARY_DIR "/tavrel", program);
+  ::chmod(program.c_str(), 0755);
   const pid_t probe = ::fork();
   if (probe == 0) {
     if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(2);
-    ::_exit(::access(TAV_BINARY_DIR "/tavrel", X_OK) == 0 ? 0 : 1);
+    ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
   }
   int reachable = -1;
   ASSERT_EQ(::waitpid(probe, &reachable, 0), probe);
   if (!WIFEXITED(reachable) || WEXITSTATUS(reachable) != 0)
-    GTEST_SKIP() << "the user nobody cannot run " TAV_BINARY_DIR "/tavrel";
-  DoorDirectory dir;
-  ::chmod(dir.path().c_str(), 0755);
+    GTEST_SKIP() << "the user nobody cannot run " << program;
   Call call(dir, Transport::stdio,
             dir.writeDropFile("DOOR.SYS", doorSys(5, "Jane Caller", "Here")));
   reachMenu(call);
@@ -492,7 +495,7 @@ TEST(NodeMonitor, AnotherUserIsRefused) {
     SCOPED_TRACE(c.reason);
     ::chmod((dir.path() / "nodes").c_str(), c.folderMode);
     ::chmod((dir.path() / "nodes" / "5").c_str(), c.socketMode);
-    Watcher watcher(dir, 5, asNobody);
+    Watcher watcher(dir, 5, asNobody, program);
     const auto status = watcher.exitStatus(10s, &call);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
