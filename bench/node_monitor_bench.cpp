@@ -4,9 +4,14 @@
 // (read from /proc, against the wall time); the bytes the watcher is sent
 // per radar tick; and the delay from a key sent by the watcher to its effect
 // at the caller (a letter typed in the sysop's chat reaching the caller's
-// line), the median of many.
+// line), the median of many: once sent straight into the node's socket, and
+// once typed at `tavrel --watch` on a terminal of its own, as a sysop does.
 
 #include <benchmark/benchmark.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +62,7 @@ struct Node {
   std::string folder = (dir.path() / "nodes").string() + "/";
   bool atMenu() { return call.waitFor("Control Room") && call.waitFor("uit to "); }
   // A level 1 game with its clock running at the fastest speed: a radar
-  // tick every second.
+  // tick every two seconds (the clock has to pass the one-second delay).
   bool playing() {
     call.type("P");
     if (!call.waitFor("At which level")) return false;
@@ -195,6 +200,108 @@ void BM_WatcherKeyToCaller(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WatcherKeyToCaller)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// tavrel --watch N on an 80 x 26 pty, as the sysop runs it; what it draws
+// is read and kept, so that it never waits on its terminal.
+class WatcherProgram {
+ public:
+  WatcherProgram(const DoorDirectory& dir, int node) {
+    winsize size{26, 80, 0, 0};
+    const std::string number = std::to_string(node);
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", "--watch", number.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~WatcherProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  WatcherProgram(const WatcherProgram&) = delete;
+  WatcherProgram& operator=(const WatcherProgram&) = delete;
+
+  void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  /// Reads what it has drawn so far, without waiting.
+  void drain() {
+    char chunk[16384];
+    for (pollfd p{master_, POLLIN, 0}; master_ >= 0 && ::poll(&p, 1, 0) > 0;) {
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) return;
+      drawn_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  const std::string& drawn() const { return drawn_; }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string drawn_;
+};
+
+// The same letters typed at the watcher program: its terminal, its key
+// reading and its socket on the way.
+void BM_WatcherProgramKeyToCaller(benchmark::State& state) {
+  for (auto _ : state) {
+    Node node;
+    if (!node.atMenu()) {
+      state.SkipWithError("the node did not reach the menu");
+      return;
+    }
+    WatcherProgram watcher(node.dir, 1);
+    const auto attached = Clock::now();
+    while (watcher.drawn().find("detaches") == std::string::npos && Clock::now() - attached < 10s) {
+      node.call.pumpFor(5ms);
+      watcher.drain();
+    }
+    if (watcher.drawn().find("detaches") == std::string::npos) {
+      state.SkipWithError("tavrel --watch showed no node");
+      return;
+    }
+    watcher.type("\x1b[21~");  // F10 as an xterm sends it
+    while (!node.call.terminal().shows("THE SYSOP WISHES") && Clock::now() - attached < 20s) {
+      node.call.pumpFor(5ms);
+      watcher.drain();
+    }
+    if (!node.call.terminal().shows("THE SYSOP WISHES")) {
+      state.SkipWithError("F10 at the watcher opened no chat");
+      return;
+    }
+    node.call.settle();
+    std::vector<double> delays;
+    for (int i = 0; i < kKeys; ++i) {
+      const char letter = static_cast<char>('a' + i % 26);
+      watcher.drain();
+      const std::size_t seen = node.call.received().size();
+      const auto sent = Clock::now();
+      watcher.type(std::string(1, letter));
+      while (node.call.received().find(letter, seen) == std::string::npos &&
+             Clock::now() - sent < 5s) {
+        node.call.pumpFor(1ms);
+        watcher.drain();
+      }
+      delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      if (i % 60 == 59) watcher.type("\r");
+    }
+    std::sort(delays.begin(), delays.end());
+    const double median = delays[delays.size() / 2];
+    const double worst = delays.back();
+    state.counters["median_ms"] = median;
+    state.counters["worst_ms"] = worst;
+    tav::bench::summaryLine(
+        "monitor key delay through tavrel --watch",
+        "key typed at tavrel --watch to the caller's line, %d keys: median %.2f ms, worst %.2f "
+        "ms; target median under %.1f ms: %s",
+        kKeys, median, worst, kDelayTargetMs, median < kDelayTargetMs ? "met" : "MISSED");
+  }
+}
+
+BENCHMARK(BM_WatcherProgramKeyToCaller)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
