@@ -118,9 +118,9 @@ class EnigmaBoard : public ::testing::Test {
     // Username, real name, birth date, sex, location, affiliations, email,
     // web, password and its confirmation, one at a time: TAB moves on.
     const std::string password = "Tower-Radar-" + person.handle + "-7731";
-    for (const std::string& field : {person.handle, person.realName, std::string("19800101"),
-                                     std::string("F"), std::string("Testville"), std::string(),
-                                     email, std::string(), password, password}) {
+    for (const std::string& field :
+         {person.handle, person.realName, std::string("19800101"), std::string("F"),
+          std::string("Testville"), std::string(), email, std::string(), password, password}) {
       caller.type(field);
       caller.settle(std::chrono::milliseconds(250));
       caller.type("\t");
@@ -159,12 +159,69 @@ class EnigmaBoard : public ::testing::Test {
     ASSERT_TRUE(caller.waitFor("Your Pay This Game Is")) << screenOf(caller);
   }
 
+  // A level-1 game flown to a landing, at the usual speed (a tick every four
+  // seconds). With the fixed seed aircraft 1 comes in from the east at
+  // 8,000 ft: cleared down to 2,000 ft and turned north, then west once it
+  // is on row 4, it meets the approach line low enough and lands; aircraft 3
+  // is turned west to stay inside, and aircraft 2 touches the northern
+  // border after the landing. Four commands: $100 for the landing less $5
+  // each. Returns at the pay the caller was shown.
+  static void flyALanding(TelnetCaller& caller) {
+    caller.type("P");
+    ASSERT_TRUE(caller.waitFor("At which level would you like to play")) << screenOf(caller);
+    caller.type("1");
+    ASSERT_TRUE(caller.waitFor("Press X to Start Game.")) << screenOf(caller);
+    caller.type("X");
+    ASSERT_TRUE(caller.pumpUntil([&] {
+      return !caller.terminal().shows("Press X to Start Game.");
+    })) << screenOf(caller);
+    turn(caller, '1', '8');
+    caller.type("A");
+    ASSERT_TRUE(caller.waitFor("Which Aircraft Do You Wish To Climb")) << screenOf(caller);
+    caller.type("1");
+    ASSERT_TRUE(caller.waitFor("Enter Altitude.")) << screenOf(caller);
+    caller.type("20\r");
+    ASSERT_TRUE(caller.pumpUntil([&] { return !caller.terminal().shows("Enter Altitude."); }))
+        << screenOf(caller);
+    turn(caller, '3', '4');
+    ASSERT_TRUE(caller.pumpUntil(
+        [&] {
+          const int row = caller.terminal().find("1--DA");
+          return row != 0 && row <= 4;
+        },
+        kGameWait))
+        << "aircraft 1 on its way north" << screenOf(caller);
+    turn(caller, '1', '4');
+    ASSERT_TRUE(caller.waitFor("GAME OVER!!!", kGameWait)) << screenOf(caller);
+    ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
+    caller.type(" ");
+    ASSERT_TRUE(caller.waitFor("Your Pay This Game Is")) << screenOf(caller);
+    caller.settle();
+    const std::string payRow =
+        caller.terminal().row(caller.terminal().find("Your Pay This Game Is"));
+    EXPECT_NE(payRow.find("$80"), std::string::npos)
+        << "the landing, less four commands" << screenOf(caller);
+  }
+
+  // T: aircraft `aircraft` takes the heading `heading` (a keypad digit).
+  static void turn(TelnetCaller& caller, char aircraft, char heading) {
+    caller.type("T");
+    ASSERT_TRUE(caller.waitFor("Which aircraft do you wish to turn")) << screenOf(caller);
+    caller.type(std::string(1, aircraft));
+    ASSERT_TRUE(caller.waitFor("Which direction do you wish to turn aircraft")) << screenOf(caller);
+    caller.type(std::string(1, heading));
+    ASSERT_TRUE(caller.pumpUntil([&] {
+      return !caller.terminal().shows("Which direction do you wish to turn aircraft");
+    })) << screenOf(caller);
+  }
+
   // X starts the clock (keys before it are dropped with the preview), S 4
   // the fastest speed.
   static void startTheClock(TelnetCaller& caller) {
     caller.type("X");
-    ASSERT_TRUE(caller.pumpUntil([&] { return !caller.terminal().shows("Press X to Start Game."); }))
-        << screenOf(caller);
+    ASSERT_TRUE(caller.pumpUntil([&] {
+      return !caller.terminal().shows("Press X to Start Game.");
+    })) << screenOf(caller);
     caller.type("S");
     ASSERT_TRUE(caller.waitFor("Enter new speed setting.")) << screenOf(caller);
     caller.type("4");
@@ -195,16 +252,29 @@ class EnigmaBoard : public ::testing::Test {
 };
 
 // The whole way: a new user applies, opens the door on stdio with DOOR.SYS,
-// plays a game to its end, sees the pay and the top ten under the handle
-// the board knows them by, quits, and the board's menus answer again.
+// lands an aircraft and is paid for it, finds themselves on the top ten
+// under the handle the board knows them by, quits, and the board's menus
+// answer again.
 TEST_F(EnigmaBoard, ANewCallerPlaysAGameAndReturnsToTheBoard) {
   Person opal{"Opal", "Opal Player", nullptr};
   applyAndLogIn(opal);
   TelnetCaller& caller = *opal.line;
   openDoor(caller, "TAVREL");
-  ASSERT_NO_FATAL_FAILURE(playAGame(caller));
-  quitToTheBoard(caller, "Top Controllers", "Opal Player");
-  EXPECT_TRUE(scoreFileHolds("Opal")) << "under the handle" << readFile(doorDirectory() / "tavrel.sco");
+  ASSERT_NO_FATAL_FAILURE(flyALanding(caller));
+  ASSERT_TRUE(caller.waitFor("Control Room")) << screenOf(caller);
+  caller.settle();
+  caller.type("Q");
+  ASSERT_TRUE(caller.waitFor("Top Controllers")) << "the top ten" << screenOf(caller);
+  caller.settle();
+  const int listed = caller.terminal().find("Opal");
+  ASSERT_NE(listed, 0) << "the top ten" << screenOf(caller);
+  EXPECT_NE(caller.terminal().row(listed).find("80"), std::string::npos) << screenOf(caller);
+  EXPECT_FALSE(caller.terminal().shows("Opal Player")) << "the top ten" << screenOf(caller);
+  ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
+  caller.type(" ");
+  ASSERT_TRUE(enterUntil(caller, "Doors Menu")) << "back on the board" << screenOf(caller);
+  EXPECT_TRUE(scoreFileHolds("Opal"))
+      << "under the handle" << readFile(doorDirectory() / "tavrel.sco");
   EXPECT_FALSE(scoreFileHolds("Opal Player")) << readFile(doorDirectory() / "tavrel.sco");
   caller.type("q\r");
   EXPECT_TRUE(enterUntil(caller, "Main Menu")) << "the board answers" << screenOf(caller);
