@@ -320,10 +320,11 @@ TEST_F(EnigmaBoard, AHangUpMidGameFreesTheNode) {
     jade.line->hangUp();
     while (runningDoors() > 0 && SteadyClock::now() < hungUp + 10s)
       std::this_thread::sleep_for(20ms);
-    const auto took = SteadyClock::now() - hungUp;
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - hungUp);
     EXPECT_EQ(runningDoors(), 0);
-    EXPECT_LE(took, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                        << " ms";
+    EXPECT_LE(took, 2s) << took.count() << " ms";
+    RecordProperty(std::string("free_after_hang_up_ms_") + door, std::to_string(took.count()));
   }
 }
 
