@@ -349,6 +349,10 @@ TEST(NodeMonitor, AWatchedGameGoesOnAfterAChat) {
       [&] { return !call.terminal().shows("Press X to Start Game.") && gameShown(); }, &call))
       << call.terminal().dump();
   expectSameWindow(watcher, call, "the game with its clock running");
+  const std::vector<std::string> table = lines(runTavrel(dir, {"--nodes"}).out);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_NE(table[1].find("level 1 game"), std::string::npos) << table[1];
+  EXPECT_TRUE(table[1].ends_with("watched")) << table[1];
 
   watcher.type(kF10);
   ASSERT_TRUE(
@@ -543,8 +547,8 @@ TEST(NodeMonitor, NodesListsTheLiveNodes) {
     EXPECT_EQ(line.substr(0, 4), "   " + std::to_string(node)) << line;
     EXPECT_NE(line.find("Caller " + letter), std::string::npos) << line;
     EXPECT_NE(line.find("Town " + std::to_string(node)), std::string::npos) << line;
-    EXPECT_NE(line.find("stdio"), std::string::npos) << line;
-    EXPECT_NE(line.find("menu"), std::string::npos) << line;
+    EXPECT_NE(line.find("stdio    60  menu"), std::string::npos)
+        << "line, minutes left, where" << line;
   }
   run = runTavrel(dir, {"--nodes", "--json"});
   EXPECT_EQ(run.out.rfind("[{\"node\":1,\"pid\":" + std::to_string(calls[0]->pid()) + ",", 0), 0u)
