@@ -379,6 +379,50 @@ TEST(NodeMonitor, AWatchedGameGoesOnAfterAChat) {
   expectSameWindow(watcher, call, "the end of the game");
 }
 
+// The other sysop keys at the watcher: Alt-minus takes a minute off the
+// status row, and F1, Alt-H, Alt-R and Alt-X each end the call, which the
+// watcher reports before it gives the terminal back.
+TEST(NodeMonitor, EverySysopKeyActsFromTheWatcher) {
+  {
+    DoorDirectory dir;
+    Call call(dir, Transport::stdio,
+              dir.writeDropFile("DOOR.SYS", doorSys(2, "Jane Caller", "Springfield")));
+    reachMenu(call);
+    Watcher watcher(dir, 2);
+    ASSERT_TRUE(watcher.waitFor("Control Room", &call)) << watcher.terminal().dump();
+    watcher.settle(call);
+    const std::string before = minutesOnStatusRow(watcher);
+    ASSERT_FALSE(before.empty()) << watcher.terminal().dump();
+    watcher.type("\x1b-");
+    const std::string after = std::to_string(std::stoi(before) - 1);
+    EXPECT_TRUE(watcher.pumpUntil([&] { return minutesOnStatusRow(watcher) == after; }, &call))
+        << "Alt-minus takes a minute\n"
+        << watcher.terminal().dump();
+  }
+  struct Case {
+    const char* name;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {"F1", "\x1bOP"}, {"Alt-H", "\x1bh"}, {"Alt-R", "\x1br"}, {"Alt-X", "\x1bx"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    Call call(dir, Transport::stdio,
+              dir.writeDropFile("DOOR.SYS", doorSys(2, "Jane Caller", "Springfield")));
+    reachMenu(call);
+    Watcher watcher(dir, 2);
+    ASSERT_TRUE(watcher.waitFor("Control Room", &call)) << watcher.terminal().dump();
+    watcher.settle(call);
+    watcher.type(c.key);
+    EXPECT_TRUE(call.ends(20s)) << "the call ends" << call.terminal().dump();
+    const auto status = watcher.exitStatus(10s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    expectLeftWithOneLine(watcher, "node 2 has ended");
+  }
+}
+
 // A telnet caller's node (DOOR32.SYS, node 4): a second watcher sees the
 // same screen but cannot steer until the first one detaches; when the
 // caller hangs up, the watcher says so and ends.
