@@ -69,6 +69,15 @@ struct Sockets {
   }
 };
 
+// A telnet caller's drop file: DOOR32.SYS comm type 2 on socket `handle`.
+DoorContext socketCall(int handle) {
+  DoorContext context;
+  context.portNumber = "1";
+  context.commType = 2;
+  context.commHandle = handle;
+  return context;
+}
+
 // What openLineFor chose: 0 none, 1 stdio, 2 socket, 3 tty.
 int transportCode(const std::unique_ptr<Line>& line) {
   if (!line) return 0;
@@ -114,10 +123,7 @@ TEST(OpenLineFor, ChoosesTheTransportTheBoardNamed) {
 
 TEST(OpenLineFor, NoSocketBehindCommTypeTwoIsAnError) {
   EXPECT_EQ(inChild([] {
-              DoorContext context;
-              context.portNumber = "1";
-              context.commType = 2;
-              context.commHandle = 0;  // /dev/null in the child
+              DoorContext context = socketCall(0);  // /dev/null in the child
               try {
                 openLineFor(context);
               } catch (const std::runtime_error&) {
@@ -131,10 +137,7 @@ TEST(OpenLineFor, NoSocketBehindCommTypeTwoIsAnError) {
 TEST(OpenLineFor, HangUpSignalIsCarrierLoss) {
   Sockets sockets;
   EXPECT_EQ(inChild([&] {
-              DoorContext context;
-              context.portNumber = "1";
-              context.commType = 2;
-              context.commHandle = sockets.door;
+              DoorContext context = socketCall(sockets.door);
               auto line = openLineFor(context);
               if (line->carrierLost()) return 1;
               std::raise(SIGHUP);
@@ -185,10 +188,7 @@ TEST(MakeRealPlatform, SysopTerminalOnlyWhereTheCallerIsNotOnIt) {
 TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
   Sockets sockets;
   EXPECT_EQ(inChild([&] {
-              DoorContext context;
-              context.portNumber = "1";
-              context.commType = 2;
-              context.commHandle = sockets.door;
+              DoorContext context = socketCall(sockets.door);
               DoorPlatform platform = makeRealPlatform(context);
               testing::writeBytes(sockets.client, "k");
               auto start = Clock::now();

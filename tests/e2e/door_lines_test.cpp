@@ -117,11 +117,25 @@ class DoorLines : public ::testing::Test {
     ::_exit(127);
   }
 
+  // The door on a pseudo-terminal of its own, with `args`: local play at the
+  // sysop's terminal (no arguments) or a board's stdio door. `pty` gets the
+  // terminal's other end.
+  pid_t startOnPty(int& pty, const std::vector<std::string>& args = {}) {
+    const pid_t pid = ::forkpty(&pty, nullptr, nullptr, nullptr);
+    if (pid == 0) execDoor(args);
+    return pid;
+  }
+
   const tav::testing::TempDir temp_{"tavrel-lines-"};
   const fs::path& dir_ = temp_.path();
 };
 
 const std::vector<std::string> kDoorSys = tav::testing::sampleDoorSys();
+
+// Types `keys` on `fd`: true when all of them were taken.
+bool typeOn(int fd, std::string_view keys) {
+  return ::write(fd, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+}
 
 std::vector<std::string> door32(int handle) {
   return tav::testing::sampleDoor32(handle, "Jane Caller", "jane");
@@ -129,8 +143,7 @@ std::vector<std::string> door32(int handle) {
 
 TEST_F(DoorLines, LocalPlayAtATerminal) {
   int sysop = -1;
-  const pid_t pid = ::forkpty(&sysop, nullptr, nullptr, nullptr);
-  if (pid == 0) execDoor({});
+  const pid_t pid = startOnPty(sysop);
   ASSERT_GT(pid, 0);
   Terminal screen(true);
   Watched side{sysop, &screen};
@@ -139,8 +152,7 @@ TEST_F(DoorLines, LocalPlayAtATerminal) {
   // The status rows may come in a later frame than the prompt.
   EXPECT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Local Mode"); }))
       << "the status area: " << screen.row(25);
-  const std::string name = "Pat Local\r";
-  ASSERT_EQ(::write(sysop, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+  ASSERT_TRUE(typeOn(sysop, "Pat Local\r"));
   EXPECT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Control Room"); }));
   ::close(sysop);  // the sysop's terminal goes away
   side.open = false;
@@ -151,16 +163,14 @@ TEST_F(DoorLines, LocalPlayAtATerminal) {
 // to the board, and the terminal is left as it was found.
 TEST_F(DoorLines, SysopF1EndsTheCallAndGivesTheTerminalBack) {
   int sysop = -1;
-  const pid_t pid = ::forkpty(&sysop, nullptr, nullptr, nullptr);
-  if (pid == 0) execDoor({});
+  const pid_t pid = startOnPty(sysop);
   ASSERT_GT(pid, 0);
   Terminal screen(true);
   Watched side{sysop, &screen};
   ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Enter Your Full Name"); }));
-  const std::string typed = "Pat Local\r";
-  ASSERT_EQ(::write(sysop, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(typeOn(sysop, "Pat Local\r"));
   ASSERT_TRUE(pumpUntil({&side}, [&] { return screen.shows("Control Room"); }));
-  ASSERT_EQ(::write(sysop, "\x1bOP", 3), 3);
+  ASSERT_TRUE(typeOn(sysop, "\x1bOP"));
   int status = -1;
   ASSERT_TRUE(endsWithin(pid, {&side}, &status));
   EXPECT_TRUE(WIFEXITED(status)) << "ended by itself, not by a signal";
@@ -319,13 +329,12 @@ TEST_F(DoorLines, ADropFileThatCannotBeUsedIsLoggedForTheSysop) {
 TEST_F(DoorLines, StdioOnAPseudoTerminal) {
   writeDropFile("DOOR.SYS", kDoorSys);
   int callerPty = -1;
-  const pid_t pid = ::forkpty(&callerPty, nullptr, nullptr, nullptr);
-  if (pid == 0) execDoor({(dir_ / "DOOR.SYS").string()});
+  const pid_t pid = startOnPty(callerPty, {(dir_ / "DOOR.SYS").string()});
   ASSERT_GT(pid, 0);
   Terminal caller(false);
   Watched side{callerPty, &caller};
   ASSERT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }));
-  ASSERT_EQ(::write(callerPty, "T", 1), 1);
+  ASSERT_TRUE(typeOn(callerPty, "T"));
   EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Press any key to continue"); }));
   EXPECT_EQ(caller.row(25).find("Jane"), std::string::npos) << "no sysop's status area here";
   ::close(callerPty);
@@ -358,7 +367,7 @@ TEST_F(DoorLines, SerialDeviceNamedByTavrelLine) {
   Terminal caller(false);
   Watched side{modem, &caller};
   ASSERT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Control Room"); }));
-  ASSERT_EQ(::write(modem, "T", 1), 1);
+  ASSERT_TRUE(typeOn(modem, "T"));
   EXPECT_TRUE(pumpUntil({&side}, [&] { return caller.shows("Press any key to continue"); }));
   ::close(modem);
   side.open = false;
@@ -391,7 +400,7 @@ TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
   // A client's own negotiation, then a key: only the key reaches the game.
   const std::string typed =
       "\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0T"s;
-  ASSERT_EQ(::write(sockets[0], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(typeOn(sockets[0], typed));
   EXPECT_TRUE(pumpUntil({&callerSide, &sysopSide},
                         [&] { return caller.shows("Press any key to continue"); }))
       << "the top ten: " << caller.row(22);

@@ -97,6 +97,15 @@ class SimGame : public ::testing::Test {
     place(1, 10, 10, 50, 6);
   }
   int ticksSeen() const { return (game.plane(1).column - 10) / 2; }
+  /// The ticker in a fresh call with `keys` typed, hung up at `hangUpAt`
+  /// seconds when that is given. True when the call ended (see play).
+  bool playTicker(const Script& keys, double hangUpAt = 0) {
+    restart({});
+    prepareTicker();
+    type(keys);
+    if (hangUpAt > 0) door->line().dropCarrierAt(hangUpAt);
+    return play();
+  }
 
   /// True when the call ended (the caller hung up) rather than the game.
   bool play() {
@@ -192,11 +201,7 @@ TEST_F(SimGame, PreviewShowsUntilTheClockStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    restart({});
-    prepareTicker();
-    type(c.keys);
-    door->line().dropCarrierAt(3);
-    EXPECT_TRUE(play());
+    EXPECT_TRUE(playTicker(c.keys, 3));
     EXPECT_EQ(game.started, c.started);
     EXPECT_EQ(door->row(21) == centred(kPreview1), c.previewShown) << door->dump();
     EXPECT_EQ(ticksSeen(), 0);
@@ -229,10 +234,7 @@ TEST_F(SimGame, TicksComeEveryDelayPlusOneSeconds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    restart({});
-    prepareTicker();
-    type(c.keys);
-    EXPECT_FALSE(play());
+    EXPECT_FALSE(playTicker(c.keys));
     EXPECT_EQ(ticksSeen(), c.ticks);
   }
 }
@@ -299,11 +301,7 @@ TEST_F(SimGame, DialogueTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    restart({});
-    prepareTicker();
-    type(c.keys);
-    door->line().dropCarrierAt(3);
-    EXPECT_TRUE(play());
+    EXPECT_TRUE(playTicker(c.keys, 3));
     EXPECT_EQ(door->row(c.row), c.text) << door->dump();
   }
 }
@@ -368,11 +366,7 @@ TEST_F(SimGame, QuickHelpPassesItsKeyOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    restart({});
-    prepareTicker();
-    type(c.keys);
-    door->line().dropCarrierAt(7);  // the missing help file holds the screen 4 s
-    EXPECT_TRUE(play());
+    EXPECT_TRUE(playTicker(c.keys, 7));  // the missing help file holds the screen 4 s
     EXPECT_EQ(door->row(c.row), c.text) << door->dump();
     EXPECT_EQ(door->row(20).substr(0, 11), "  (T)urn   ") << "the game screen is back";
   }
