@@ -159,6 +159,8 @@ bool appendUnderLock(int fd, const std::string& flowFile, std::string_view path,
     writeAllBytes(fd, bytes, flowFile);
     beforeFileSystemCall();
     if (::fsync(fd) != 0) throwFileFailure(errno, flowFile);
+    // A flow file made just now is the mailer's only once its name is on disk.
+    if (content.empty()) flushDirectory(flowFile.substr(0, flowFile.rfind('/') + 1));
   } catch (...) {
     if (content.empty()) {
       ::unlink(flowFile.c_str());

@@ -1,0 +1,93 @@
+#pragma once
+// What strace shows of a run's durability, from inside the test: while a
+// NameJournal lives, every rename(2) and link(2) (the calls that put a file
+// under its name) and every fsync(2) of the process is noted with the paths
+// involved. The test executable that includes this header (one source file
+// of it, once) takes these calls over from the C library and passes each on.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tav::testing {
+
+struct JournalEntry {
+  bool flush;        // an fsync, else a rename or link
+  std::string path;  // the file or directory flushed; the new name
+};
+
+class NameJournal {
+ public:
+  NameJournal() { current() = this; }
+  ~NameJournal() { current() = nullptr; }
+  NameJournal(const NameJournal&) = delete;
+  NameJournal& operator=(const NameJournal&) = delete;
+
+  const std::vector<JournalEntry>& entries() const { return entries_; }
+
+  /// The new names of the run whose directory was not flushed after the name
+  /// appeared: a power cut could take each of them back.
+  std::vector<std::string> namesNotMadeDurable() const {
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].flush) continue;
+      const std::string dir = std::filesystem::path(entries_[i].path).parent_path().string();
+      bool flushed = false;
+      for (std::size_t j = i + 1; j < entries_.size() && !flushed; ++j)
+        flushed = entries_[j].flush && entries_[j].path == dir;
+      if (!flushed) missing.push_back(entries_[i].path);
+    }
+    return missing;
+  }
+
+  static void note(bool flush, std::string path) {
+    if (NameJournal* journal = current()) journal->entries_.push_back({flush, std::move(path)});
+  }
+
+ private:
+  static NameJournal*& current() {
+    static NameJournal* journal = nullptr;
+    return journal;
+  }
+  std::vector<JournalEntry> entries_;
+};
+
+// A path given to a call as the kernel names it (as /proc shows a flushed
+// descriptor's): absolute, links resolved.
+inline std::string journalPath(const char* path) {
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(path, ignored).string();
+}
+
+}  // namespace tav::testing
+
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (n > 0) tav::testing::NameJournal::note(true, std::string(target, static_cast<std::size_t>(n)));
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  using Rename = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+  const int result = real(from, to);
+  if (result == 0) tav::testing::NameJournal::note(false, tav::testing::journalPath(to));
+  return result;
+}
+
+extern "C" int link(const char* from, const char* to) noexcept {
+  using Link = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
+  const int result = real(from, to);
+  if (result == 0) tav::testing::NameJournal::note(false, tav::testing::journalPath(to));
+  return result;
+}
