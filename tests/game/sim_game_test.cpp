@@ -91,6 +91,14 @@ class SimGame : public ::testing::Test {
     return plane;
   }
 
+  // A level 1 game of two aircraft at one altitude flying head on: they
+  // meet in the second tick, at 8.5 s after an X at 1 s.
+  void prepareCollision() {
+    prepare(1);
+    place(1, 10, 20, 50, 6);
+    place(2, 10, 28, 50, 4);
+  }
+
   // One aircraft flying east across the middle: its column counts the ticks.
   void prepareTicker() {
     prepare(1);
@@ -389,9 +397,7 @@ TEST_F(SimGame, SysopChatRestoresTheGameAndDropsTheDialogue) {
 }
 
 TEST_F(SimGame, CollisionEnding) {
-  prepare(1);
-  place(1, 10, 20, 50, 6);
-  place(2, 10, 28, 50, 4);  // they meet in the second tick, at 8.5 s
+  prepareCollision();
   type({{1, "X"}});
   door->line().dropCarrierAt(9.5);
   EXPECT_TRUE(play());
@@ -401,9 +407,7 @@ TEST_F(SimGame, CollisionEnding) {
   EXPECT_TRUE(paid.empty());
 
   restart({});
-  prepare(1);
-  place(1, 10, 20, 50, 6);
-  place(2, 10, 28, 50, 4);
+  prepareCollision();
   type({{1, "X"}, {10, " "}});
   EXPECT_FALSE(play());
   EXPECT_EQ(paid, std::vector<int>{0});
@@ -455,9 +459,7 @@ TEST_F(SimGame, EndingsAreCentredOnTheirRowsForAnAvatarCaller) {
   avatar.graphics = 2;
   // Each ending's message, on its row of the caller's AVATAR terminal.
   restart(avatar);
-  prepare(1);
-  place(1, 10, 20, 50, 6);
-  place(2, 10, 28, 50, 4);
+  prepareCollision();
   type({{1, "X"}, {10, " "}});
   EXPECT_FALSE(play());
   const std::string collision = " GAME OVER!!! Aircraft 1 and Aircraft 2 are too close.";
@@ -495,9 +497,7 @@ TEST_F(SimGame, ACollisionOfTwoComesBeforeALandingOfFive) {
 }
 
 TEST_F(SimGame, AChatDuringTheEndingShowsItAgainAndPaysOnce) {
-  prepare(1);
-  place(1, 10, 20, 50, 6);
-  place(2, 10, 28, 50, 4);
+  prepareCollision();
   type({{1, "X"}, {14, " "}});
   door->sysop().pressAt(9.5, std::string(kKeyF10));
   door->sysop().pressAt(11, "\x1b");
@@ -513,9 +513,7 @@ TEST_F(SimGame, AChatInsideTheRecordingDoesNotPayAgain) {
     paid.push_back(pay);
     throw ChatResume{};  // the sysop's F10 while the shell records
   };
-  prepare(1);
-  place(1, 10, 20, 50, 6);
-  place(2, 10, 28, 50, 4);
+  prepareCollision();
   type({{1, "X"}, {10, " "}});
   EXPECT_FALSE(play());
   EXPECT_EQ(paid, std::vector<int>{0});
