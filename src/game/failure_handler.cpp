@@ -18,8 +18,6 @@
 namespace tav {
 namespace {
 
-bool doorRunning = false;
-
 bool sameFile(int a, int b) {
   struct stat x {
   }, y{};
@@ -62,8 +60,6 @@ void logForSysop(std::string_view cause) {
   tellSystemLog(cause);
 }
 
-void markDoorRunning(bool running) { doorRunning = running; }
-
 void reportBeforeDoor(std::string_view message) {
   const std::string text = "\r\n" + std::string(message) + "\r\n";
   const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -85,13 +81,13 @@ void reportStartFailure(std::string_view message) {
   reportBeforeDoor(message);
 }
 
-[[noreturn]] void gameFailureHandler(const std::string& cause) {
+[[noreturn]] void gameFailureHandler(const std::string& cause, bool doorRunning) {
   logForSysop(cause);
   if (!doorRunning) {
     reportBeforeDoor("ERROR: " + cause);
     throw DoorReturn{};
   }
-  doorRunning = false;  // a failure while showing the error ends the call plainly
+  // A failure while showing the error ends the call plainly.
   try {
     doorCls();
     doorPrint("            E R R O R");

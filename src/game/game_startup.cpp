@@ -18,17 +18,17 @@ std::string describe(const Failure& failure) {
 }
 
 // Runs `body`; any failure other than the end of the call goes to the
-// program-wide handler.
+// program-wide handler, which uses the door's screen once the door runs.
 template <class Body>
-void withFailureHandler(bool& failed, Body body) {
+void withFailureHandler(bool& failed, const bool& doorRunning, Body body) {
   try {
     body();
   } catch (const Failure& failure) {
     failed = true;
-    gameFailureHandler(describe(failure));
+    gameFailureHandler(describe(failure), doorRunning);
   } catch (const std::exception& error) {
     failed = true;
-    gameFailureHandler(std::string("Failure: ") + error.what());
+    gameFailureHandler(std::string("Failure: ") + error.what(), doorRunning);
   }
 }
 
@@ -47,21 +47,22 @@ void gameStartSequence(GameState& game) {
   doorContext.callerName = doorProperCase(doorContext.callerName);
   doorSetHotKeyHandler([&game](const std::string& key) { gameHotKey(key, game); });
   doorInit(doorContext, gameStartTexts(doorContext), gameDoorSettings());
-  markDoorRunning(true);
   doorSettings().builtInChatBarred = true;  // the game's own chat on F10 replaces it
 }
 
 int runGame() {
-  bool failed = false;
-  markDoorRunning(false);
+  bool failed = false, doorRunning = false;
   ShellState shell;
   // The sysop's keys act on this call's game, which ends here.
   struct HotKeysOff {
     ~HotKeysOff() { doorSetHotKeyHandler(nullptr); }
   } hotKeysOff;
   try {
-    withFailureHandler(failed, [&shell] { gameStartSequence(shell.game); });
-    withFailureHandler(failed, [&shell] { runShell(shell); });
+    withFailureHandler(failed, doorRunning, [&] {
+      gameStartSequence(shell.game);
+      doorRunning = true;
+    });
+    withFailureHandler(failed, doorRunning, [&shell] { runShell(shell); });
   } catch (const DoorReturn&) {
   }
   return failed ? 1 : 0;

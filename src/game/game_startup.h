@@ -29,12 +29,9 @@ void gameHotKey(const std::string& key, GameState& game);
 /// The program-wide failure handler: clears the screen, shows
 /// "            E R R O R" to the caller and the local screen, appends the
 /// cause with date and time to the sysop's error log and returns to the BBS
-/// (throws DoorReturn). Before the door runs it writes the cause to the
-/// local screen instead.
-[[noreturn]] void gameFailureHandler(const std::string& cause);
-
-/// Tells the failure handler whether the door runs (its screen can be used).
-void markDoorRunning(bool running);
+/// (throws DoorReturn). Before the door runs (`doorRunning` false) it writes
+/// the cause to the local screen instead.
+[[noreturn]] void gameFailureHandler(const std::string& cause, bool doorRunning);
 
 /// The sysop's error log in the door directory.
 inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
