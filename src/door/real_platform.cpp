@@ -38,7 +38,11 @@ std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
 // brings none of its own).
 void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice,
                         Clock& clock) {
+  const bool lineWasOpen = line && line->pollFd() >= 0;
   if (line && line->bytesWaiting() > 0) return;
+  // That look at the line may have found the caller gone: news the runtime
+  // must act on now, not after a wait that can last a minute.
+  if (lineWasOpen && line->pollFd() < 0) return;
   if (sysop && sysop->keyWaiting()) return;
   pollfd fds[2];
   nfds_t count = 0;

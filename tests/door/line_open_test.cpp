@@ -184,7 +184,9 @@ TEST(MakeRealPlatform, SysopTerminalOnlyWhereTheCallerIsNotOnIt) {
 }
 
 // The slices are far longer than a wake-up takes, so a wait that fails to
-// wake shows plainly; a wait on a dead line must sleep its slice, not spin.
+// wake shows plainly: for a key, and for a hang-up the wait itself is the
+// first to see. A wait on a line already known dead must sleep its slice,
+// not spin.
 TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
   Sockets sockets;
   EXPECT_EQ(inChild([&] {
@@ -197,6 +199,10 @@ TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
               if (Clock::now() - start > std::chrono::seconds(10)) return 1;
               if (platform.line->readByte() != 'k') return 2;
               ::shutdown(sockets.client, SHUT_RDWR);
+              start = Clock::now();
+              waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
+                                 *platform.clock);
+              if (Clock::now() - start > std::chrono::seconds(10)) return 5;
               if (!platform.line->carrierLost()) return 3;
               start = Clock::now();
               waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::milliseconds(200),
