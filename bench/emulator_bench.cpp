@@ -1,8 +1,10 @@
 // How fast the local screen emulator reads what the door sends, beside a
 // terminal library that is not ours (libvterm with its screen layer) fed the
-// very same bytes: plain text with line ends, and a colourful ANSI stream of
-// whole 80 x 25 screens drawn with cursor positioning. The ratio of the two
-// is printed after the runs, with how alike the two last screens are.
+// very same bytes: plain text with line ends, a colourful ANSI stream of
+// whole 80 x 25 screens drawn with cursor positioning, and the bytes a
+// caller received from the game itself (the level table, then a game at the
+// top level with nine aircraft for many ticks). The ratio of the two is
+// printed after the runs, with how alike the two last screens are.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,7 +21,14 @@ extern "C" {
 }
 #endif
 
+#include "door/door.h"
 #include "door/screen/emulator.h"
+#include "game/aircraft.h"
+#include "game/game_loop.h"
+#include "game/game_random.h"
+#include "game/game_setup.h"
+#include "game/play_game.h"
+#include "support/door_harness.h"
 
 namespace {
 
@@ -107,17 +116,44 @@ std::string ansiScreens() {
   return text;
 }
 
-// 0 plain text, 1 ANSI screens, 2 AVATAR screens.
+// What an ANSI caller received from the game: the level table, level 4 and
+// its preview, then a tick every 4 s (on the fake clock) until the caller
+// strikes or the game ends, repeated to the size of the other streams.
+std::string gameStream() {
+  constexpr int kTicks = 60;
+  std::string once;
+  {
+    tav::testing::DoorHarness door;
+    tav::ShellHooks hooks;
+    hooks.baseDelay = 3;
+    hooks.dailyLimit = [] { return true; };
+    hooks.recordGame = [](int) {};
+    door.line().typeAt(1, "4");
+    door.line().typeAt(2, "X");
+    door.line().typeAt(2.2 + 4.0 * kTicks, "G");
+    door.line().typeAt(3 + 4.0 * kTicks, " ");
+    door.runUntilReturn([&] { tav::playGame(hooks); });
+    tav::doorFlush();
+    once = door.line().sent();
+    tav::gameState() = tav::GameState{};
+  }
+  std::string text;
+  while (text.size() < kStreamBytes) text += once;
+  return text;
+}
+
+// 0 plain text, 1 ANSI screens, 2 AVATAR screens, 3 the game's own.
 const std::string& stream(int kind) {
   static const std::string plain = plainText();
   static const std::string ansi = ansiScreens();
   static const std::string avatar = avatarScreens();
-  return kind == 0 ? plain : kind == 1 ? ansi : avatar;
+  static const std::string game = gameStream();
+  return kind == 0 ? plain : kind == 1 ? ansi : kind == 2 ? avatar : game;
 }
 
 void countThroughput(benchmark::State& state, const std::string& bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-  if (state.range(0) != 0)
+  if (state.range(0) == 1 || state.range(0) == 2)
     state.counters["screens_per_second"] =
         benchmark::Counter(kScreens, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -205,13 +241,15 @@ Agreement cellsAgreeing(int kind) {
 }
 #endif
 
-BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->Arg(2)->ArgName("stream")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("stream")->Unit(
+    benchmark::kMillisecond);
 #ifdef TAV_WITH_VTERM
-BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->ArgName("stream")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libvterm)->Arg(0)->Arg(1)->Arg(3)->ArgName("stream")->Unit(benchmark::kMillisecond);
 #endif
 
 constexpr const char* kNames[] = {"plain text with line ends", "colourful ANSI screens",
-                                  "AVATAR/0+ screens"};
+                                  "AVATAR/0+ screens", "stream recorded from the game"};
+constexpr double kTargetOnTheGame = 10.0;
 
 // Prints as usual and keeps each run's MB/s for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -228,7 +266,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // MB here are 10^6 bytes; the table's M/s above are 2^20.
   void printRatios() const {
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
       const double ours = megabytes("BM_Ours", kind), theirs = megabytes("BM_Libvterm", kind);
       if (ours <= 0) continue;
       if (theirs <= 0) {
@@ -241,7 +279,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     const double ours = megabytes("BM_Ours", 1), theirs = megabytes("BM_Libvterm", 1);
 #ifdef TAV_WITH_VTERM
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind : {0, 1, 3}) {
       const Agreement same = cellsAgreeing(kind);
       std::printf("last screen of the %s: %d of 2000 characters and %d of 2000 colours alike\n",
                   kNames[kind], same.characters, same.attributes);
@@ -250,6 +288,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (ours > 0 && theirs > 0)
       std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f: %s\n",
                   ours / theirs, ours >= 2 * theirs ? "met" : "MISSED");
+    const double oursOnGame = megabytes("BM_Ours", 3), theirsOnGame = megabytes("BM_Libvterm", 3);
+    if (oursOnGame > 0 && theirsOnGame > 0)
+      std::printf("target on the game's stream: at least %.2f times libvterm; measured %.2f: %s\n",
+                  kTargetOnTheGame, oursOnGame / theirsOnGame,
+                  oursOnGame >= kTargetOnTheGame * theirsOnGame ? "met" : "MISSED");
   }
 
  private:
