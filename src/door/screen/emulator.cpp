@@ -46,8 +46,43 @@ void Emulator::reset(int windowRows, bool avatarCodes) {
   screen_.cursorColumn = savedColumn_ = left_;
 }
 
+// The fast paths: a run of printable bytes goes into the row at once, and the
+// digits of a sequence's parameters are read in a loop of their own; every
+// other byte takes the byte-by-byte path. Both do exactly what that path
+// would.
 void Emulator::feed(std::string_view bytes) {
-  for (char byte : bytes) feed(static_cast<std::uint8_t>(byte));
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    if (parser_ == Parser::normal && !insertMode_ && kNormal[*p] == Normal::put) {
+      p = putRun(p, end);
+    } else if (parser_ == Parser::sequence && music_ == Music::none && avatarCount_ == 0 &&
+               *p >= '0' && *p <= '9' && number_ <= kLargestParameter) {
+      do {
+        number_ = number_ * 10 + (*p++ - '0');
+        numberSeen_ = true;
+      } while (p < end && *p >= '0' && *p <= '9' && number_ <= kLargestParameter);
+    } else {
+      feed(*p++);
+    }
+  }
+}
+
+const std::uint8_t* Emulator::putRun(const std::uint8_t* p, const std::uint8_t* end) {
+  while (p < end && kNormal[*p] == Normal::put) {
+    Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    const long room = right_ - screen_.cursorColumn + 1;
+    long n = 0;
+    for (; n < room && p + n < end && kNormal[p[n]] == Normal::put; ++n)
+      cell[n] = Cell{p[n], attribute_};
+    p += n;
+    screen_.cursorColumn += static_cast<int>(n);
+    if (screen_.cursorColumn > right_) {
+      screen_.cursorColumn = left_;
+      lineFeed();
+    }
+  }
+  return p;
 }
 
 void Emulator::feed(std::uint8_t byte) {

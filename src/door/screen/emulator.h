@@ -52,6 +52,7 @@ class Emulator {
     patternLength, patternText, patternCount,
   };
   static constexpr int kMaxParameters = 10;
+  static constexpr int kLargestParameter = 198;  // a number past it takes no more digits
   static constexpr int kMaxAvatarBytes = 255;
   static constexpr int kMaxMusicText = 1024;
   static constexpr int kMaxPatternDepth = 4;
@@ -59,6 +60,9 @@ class Emulator {
 
   // emulator.cpp: the normal characters, the cursor and the window.
   void normalByte(std::uint8_t byte);
+  // Puts the printable bytes from p on (up to end) as one run; returns where
+  // the run ends.
+  const std::uint8_t* putRun(const std::uint8_t* p, const std::uint8_t* end);
   void escapeByte(std::uint8_t byte);
   void sequenceByte(std::uint8_t byte);
   void putCharacter(std::uint8_t character, bool honourInsert);

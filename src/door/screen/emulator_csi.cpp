@@ -88,7 +88,7 @@ void Emulator::csiByte(std::uint8_t byte) {
 
 // Numbers stop growing past 198: the next digit ends the sequence and shows.
 void Emulator::csiDigit(std::uint8_t byte) {
-  if (number_ > 198) {
+  if (number_ > kLargestParameter) {
     parser_ = Parser::normal;
     return normalByte(byte);
   }

@@ -32,8 +32,8 @@ void fillArea(Screen& screen, Area area, Cell cell) {
 namespace {
 
 void copyRowPart(Screen& screen, int from, int to, const Area& area) {
-  for (int column = area.left; column <= area.right; ++column)
-    screen.at(to, column) = screen.at(from, column);
+  const Cell* source = &screen.at(from, area.left);
+  std::copy(source, source + (area.right - area.left + 1), &screen.at(to, area.left));
 }
 
 }  // namespace

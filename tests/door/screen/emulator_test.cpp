@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -229,6 +230,85 @@ TEST(EmulatorHostileInput, KeepsTheCursorInTheWindowAndTheStatusRowsIntact) {
       for (int row = rows + 1; row <= kScreenRows; ++row)
         for (int column = 1; column <= kScreenColumns; ++column)
           ASSERT_TRUE(emulator.screen().at(row, column) == kMark) << row << "," << column;
+    }
+  }
+}
+
+// Bytes fed as one string take the fast paths (a run of printable bytes put
+// into the row at once, a sequence's parameters read in one loop); fed one
+// at a time, every byte takes the byte-by-byte path. Both must leave the same
+// cells, cursor and attribute, wherever the string is cut: on the seed
+// corpus of the emulator's fuzz target, and on random streams of text,
+// sequences with long and many parameters, AVATAR codes and insert mode.
+struct FedBothWays {
+  Emulator whole, byByte;
+};
+
+void expectAlike(const FedBothWays& fed, const std::string& where) {
+  ASSERT_TRUE(fed.whole.screen() == fed.byByte.screen()) << where;
+  ASSERT_EQ(fed.whole.attribute(), fed.byByte.attribute()) << where;
+}
+
+// Feeds `bytes` to both, the first in pieces cut at random, and compares
+// them after every piece.
+void feedBothWays(FedBothWays& fed, std::string_view bytes, std::mt19937& random,
+                  const std::string& name) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t piece = std::min<std::size_t>(1 + random() % 300, bytes.size() - at);
+    fed.whole.feed(bytes.substr(at, piece));
+    for (const char byte : bytes.substr(at, piece)) fed.byByte.feed(static_cast<std::uint8_t>(byte));
+    at += piece;
+    expectAlike(fed, name + " after byte " + std::to_string(at));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+std::string randomStream(std::mt19937& random, std::size_t size) {
+  static constexpr const char* kPieces[] = {
+      "\x1b[", ";", "0", "1", "9", "198", "199", "1999", "m", "H", "f", "A", "B", "C", "D", "J",
+      "K", "s", "u", "n", "M", "MF", "\x0e", "\x16", "\x16\x09", "\x19", "\x16\x01", "\x16\x08",
+      "\x0c", "\r", "\n", "\b", "\t", "\x1b", ";;;;;;;;;;;;", "1;2;3;4;5;6;7;8;9;10;11;12",
+  };
+  std::string text;
+  while (text.size() < size) {
+    const unsigned pick = random();
+    if (pick % 4 == 0) {
+      text += kPieces[(pick >> 4) % std::size(kPieces)];
+    } else if (pick % 4 == 1) {
+      text += static_cast<char>(pick >> 8);
+    } else {
+      const std::size_t run = (pick >> 8) % 200;  // past the row's end now and then
+      for (std::size_t i = 0; i < run; ++i) text += static_cast<char>(' ' + random() % 95);
+    }
+  }
+  return text;
+}
+
+TEST(EmulatorFastPath, GivesTheScreensOfTheByteByBytePath) {
+  std::mt19937 random(5);
+  for (const auto& entry :
+       std::filesystem::directory_iterator(TAV_SOURCE_DIR "/tests/fuzz/corpus/emulator")) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string data{std::istreambuf_iterator<char>(file), {}};
+    if (data.empty()) continue;
+    // The fuzz target's reading of the first byte: window rows and AVATAR.
+    const auto first = static_cast<std::uint8_t>(data[0]);
+    FedBothWays fed;
+    fed.whole.reset(first % 25 + 1, first & 0x80);
+    fed.byByte.reset(first % 25 + 1, first & 0x80);
+    feedBothWays(fed, std::string_view(data).substr(1), random, entry.path().filename().string());
+    if (HasFatalFailure()) return;
+  }
+  for (const int rows : {1, 2, 23, 25}) {
+    for (const bool avatar : {false, true}) {
+      const std::string name =
+          "random stream, window rows " + std::to_string(rows) + (avatar ? ", AVATAR on" : "");
+      FedBothWays fed;
+      fed.whole.reset(rows, avatar);
+      fed.byByte.reset(rows, avatar);
+      feedBothWays(fed, randomStream(random, 300000), random, name);
+      if (HasFatalFailure()) return;
     }
   }
 }
