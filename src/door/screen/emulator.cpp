@@ -5,6 +5,7 @@
 #include "door/screen/emulator.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace tav {
 
@@ -28,6 +29,16 @@ constexpr std::array<Normal, 256> kNormal = [] {
   return table;
 }();
 
+bool printable(std::uint8_t byte) { return kNormal[byte] == Normal::put; }
+
+// How many of the bytes from p on, at most `limit`, are put on the screen as
+// they are.
+std::ptrdiff_t printableRun(const std::uint8_t* p, std::ptrdiff_t limit) {
+  std::ptrdiff_t n = 0;
+  while (n < limit && printable(p[n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 void Emulator::reset(int windowRows, bool avatarCodes) {
@@ -46,43 +57,52 @@ void Emulator::reset(int windowRows, bool avatarCodes) {
   screen_.cursorColumn = savedColumn_ = left_;
 }
 
-// The fast paths: a run of printable bytes goes into the row at once, and the
-// digits of a sequence's parameters are read in a loop of their own; every
-// other byte takes the byte-by-byte path. Both do exactly what that path
-// would.
+// The fast paths: a run of printable bytes goes into the row at once, and a
+// sequence's parameters (digits and separators) are read in a loop of their
+// own. Every other byte takes the byte-by-byte path, and both leave exactly
+// the state that path would, so a string may be cut anywhere.
 void Emulator::feed(std::string_view bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end) {
-    if (parser_ == Parser::normal && !insertMode_ && kNormal[*p] == Normal::put) {
-      p = putRun(p, end);
-    } else if (parser_ == Parser::sequence && music_ == Music::none && avatarCount_ == 0 &&
-               *p >= '0' && *p <= '9' && number_ <= kLargestParameter) {
-      do {
-        number_ = number_ * 10 + (*p++ - '0');
-        numberSeen_ = true;
-      } while (p < end && *p >= '0' && *p <= '9' && number_ <= kLargestParameter);
+    if (parser_ == Parser::normal) {
+      if (!insertMode_ && printable(*p)) {
+        p = putRun(p, end);
+      } else if (*p == 27 && end - p >= 2 && p[1] == '[') {
+        // ESC [ as escapeByte takes it, then the parameters and, where the
+        // sequence ends in this string, its last byte.
+        avatarCount_ = 0;
+        startSequence();
+        p = readParameters(p + 2, end);
+        if (p < end) csiByte(*p++);
+      } else {
+        normalByte(*p++);
+      }
+    } else if (parser_ == Parser::escape) {
+      escapeByte(*p++);
     } else {
-      feed(*p++);
+      if (music_ == Music::none && avatarCount_ == 0 && (p = readParameters(p, end)) == end) return;
+      sequenceByte(*p++);
     }
   }
 }
 
+// The first byte is printable. Each pass fills the row up to its edge or the
+// run's end, whichever comes first, and wraps as putCharacter does.
 const std::uint8_t* Emulator::putRun(const std::uint8_t* p, const std::uint8_t* end) {
-  while (p < end && kNormal[*p] == Normal::put) {
-    Cell* cell = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
-    const long room = right_ - screen_.cursorColumn + 1;
-    long n = 0;
-    for (; n < room && p + n < end && kNormal[p[n]] == Normal::put; ++n)
-      cell[n] = Cell{p[n], attribute_};
+  const std::uint8_t attribute = attribute_;
+  for (;;) {
+    const std::ptrdiff_t room = right_ - screen_.cursorColumn + 1;
+    const std::ptrdiff_t n = 1 + printableRun(p + 1, std::min(room, end - p) - 1);
+    Cell* const cells = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
+    for (std::ptrdiff_t i = 0; i < n; ++i) cells[i] = Cell{p[i], attribute};
     p += n;
     screen_.cursorColumn += static_cast<int>(n);
-    if (screen_.cursorColumn > right_) {
-      screen_.cursorColumn = left_;
-      lineFeed();
-    }
+    if (screen_.cursorColumn <= right_) return p;
+    screen_.cursorColumn = left_;
+    lineFeed();
+    if (p == end || !printable(*p)) return p;
   }
-  return p;
 }
 
 void Emulator::feed(std::uint8_t byte) {

@@ -78,6 +78,9 @@ class Emulator {
   void startSequence();
   void csiByte(std::uint8_t byte);
   void csiDigit(std::uint8_t byte);
+  // Reads digits and separators from p on (up to end) as a sequence's
+  // parameters; returns the first byte it leaves to csiByte.
+  const std::uint8_t* readParameters(const std::uint8_t* p, const std::uint8_t* end);
   void storeParameter();
   void moveTo(int row, int column);
   void applyColours();

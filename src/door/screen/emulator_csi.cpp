@@ -96,6 +96,23 @@ void Emulator::csiDigit(std::uint8_t byte) {
   numberSeen_ = true;
 }
 
+// What csiDigit and storeParameter do, byte after byte, up to the first byte
+// that is neither (the end of the sequence, or a digit past the largest
+// number, which hands itself back).
+const std::uint8_t* Emulator::readParameters(const std::uint8_t* p, const std::uint8_t* end) {
+  for (; p < end; ++p) {
+    if (*p == ';') {
+      storeParameter();
+    } else if (*p >= '0' && *p <= '9' && number_ <= kLargestParameter) {
+      number_ = number_ * 10 + (*p - '0');
+      numberSeen_ = true;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
 // An empty parameter is not stored, so "[;10H" means row 10.
 void Emulator::storeParameter() {
   if (parameterCount_ < kMaxParameters && numberSeen_) parameters_[parameterCount_++] = number_;
