@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,11 +258,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Colour only for a terminal, as the library's own reporter does.
   RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
 
+  // A run's median over its repetitions, where there are several, else the
+  // run itself.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        megabytes_[run.benchmark_name()] = run.counters.at("bytes_per_second") / 1e6;
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      const double value = run.counters.at("bytes_per_second") / 1e6;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        megabytes_[name] = value;
+        medians_.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+        megabytes_[name] = value;
+      }
+    }
   }
 
   // MB here are 10^6 bytes; the table's M/s above are 2^20.
@@ -302,11 +313,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> megabytes_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
 
+// The machine may be shared: unless told otherwise, each run is repeated
+// five times, the repetitions of all runs shuffled together, and the ratios
+// taken from the medians, so a burst of load falls on both sides alike.
 int main(int argc, char** argv) {
+  std::vector<char*> arguments{argv[0]};
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  arguments.insert(arguments.end(), {repetitions, interleaving, aggregatesOnly});
+  arguments.insert(arguments.end(), argv + 1, argv + argc);  // given flags come later and win
+  argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

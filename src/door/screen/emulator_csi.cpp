@@ -98,18 +98,27 @@ void Emulator::csiDigit(std::uint8_t byte) {
 
 // What csiDigit and storeParameter do, byte after byte, up to the first byte
 // that is neither (the end of the sequence, or a digit past the largest
-// number, which hands itself back).
+// number, which hands itself back). The state is held in locals meanwhile:
+// the compiler cannot tell the members from the bytes read.
 const std::uint8_t* Emulator::readParameters(const std::uint8_t* p, const std::uint8_t* end) {
+  int number = number_, count = parameterCount_;
+  bool seen = numberSeen_;
   for (; p < end; ++p) {
-    if (*p == ';') {
-      storeParameter();
-    } else if (*p >= '0' && *p <= '9' && number_ <= kLargestParameter) {
-      number_ = number_ * 10 + (*p - '0');
-      numberSeen_ = true;
+    const std::uint8_t byte = *p;
+    if (byte == ';') {
+      if (count < kMaxParameters && seen) parameters_[count++] = number;
+      number = 0;
+      seen = false;
+    } else if (byte >= '0' && byte <= '9' && number <= kLargestParameter) {
+      number = number * 10 + (byte - '0');
+      seen = true;
     } else {
       break;
     }
   }
+  number_ = number;
+  numberSeen_ = seen;
+  parameterCount_ = count;
   return p;
 }
 
