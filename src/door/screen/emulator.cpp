@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace tav {
 
@@ -31,11 +32,31 @@ constexpr std::array<Normal, 256> kNormal = [] {
 
 bool printable(std::uint8_t byte) { return kNormal[byte] == Normal::put; }
 
-// How many of the bytes from p on, at most `limit`, are put on the screen as
-// they are.
-std::ptrdiff_t printableRun(const std::uint8_t* p, std::ptrdiff_t limit) {
+// Every byte that is not put as it is lies below 28, so eight bytes with
+// none below it are eight printable ones (the word test is exact for bounds
+// up to 128).
+constexpr std::uint8_t kFirstAboveControls = 28;
+static_assert([] {
+  for (int byte = kFirstAboveControls; byte < 256; ++byte)
+    if (kNormal[static_cast<std::size_t>(byte)] != Normal::put) return false;
+  return true;
+}());
+
+bool eightPrintable(const std::uint8_t* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return ((word - kOnes * kFirstAboveControls) & ~word & kHighBits) == 0;
+}
+
+// Puts the printable bytes from p on, at most `limit` of them, into the
+// cells from `cells` on, eight at a time while it can; returns how many.
+std::ptrdiff_t copyPrintable(const std::uint8_t* p, std::ptrdiff_t limit, Cell* cells,
+                             std::uint8_t attribute) {
   std::ptrdiff_t n = 0;
-  while (n < limit && printable(p[n])) ++n;
+  for (; n + 8 <= limit && eightPrintable(p + n); n += 8)
+    for (std::ptrdiff_t i = n; i < n + 8; ++i) cells[i] = Cell{p[i], attribute};
+  for (; n < limit && printable(p[n]); ++n) cells[n] = Cell{p[n], attribute};
   return n;
 }
 
@@ -92,10 +113,10 @@ void Emulator::feed(std::string_view bytes) {
 const std::uint8_t* Emulator::putRun(const std::uint8_t* p, const std::uint8_t* end) {
   const std::uint8_t attribute = attribute_;
   for (;;) {
-    const std::ptrdiff_t room = right_ - screen_.cursorColumn + 1;
-    const std::ptrdiff_t n = 1 + printableRun(p + 1, std::min(room, end - p) - 1);
     Cell* const cells = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
-    for (std::ptrdiff_t i = 0; i < n; ++i) cells[i] = Cell{p[i], attribute};
+    cells[0] = Cell{p[0], attribute};
+    const std::ptrdiff_t room = right_ - screen_.cursorColumn + 1;
+    const std::ptrdiff_t n = 1 + copyPrintable(p + 1, std::min(room, end - p) - 1, cells + 1, attribute);
     p += n;
     screen_.cursorColumn += static_cast<int>(n);
     if (screen_.cursorColumn <= right_) return p;

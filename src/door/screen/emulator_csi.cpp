@@ -51,7 +51,6 @@ void Emulator::startSequence() {
   number_ = 0;
   numberSeen_ = false;
   parameterCount_ = 0;
-  parameters_.fill(1);
 }
 
 void Emulator::csiByte(std::uint8_t byte) {
@@ -63,8 +62,9 @@ void Emulator::csiByte(std::uint8_t byte) {
   }
   storeParameter();
   if (endsSequence(action)) parser_ = Parser::normal;
-  // For H, f, A, B, C and D a parameter of 0 means 1.
-  const int p1 = std::max(parameters_[0], 1), p2 = std::max(parameters_[1], 1);
+  // For H, f, A, B, C and D a parameter of 0 means 1, as does one not given.
+  const int p1 = parameterCount_ > 0 ? std::max(parameters_[0], 1) : 1;
+  const int p2 = parameterCount_ > 1 ? std::max(parameters_[1], 1) : 1;
   int& row = screen_.cursorRow;
   int& column = screen_.cursorColumn;
   switch (action) {
@@ -130,9 +130,8 @@ void Emulator::storeParameter() {
 }
 
 void Emulator::moveTo(int row, int column) {
-  screen_.cursorRow = row;
-  screen_.cursorColumn = column;
-  clampCursor();
+  screen_.cursorRow = std::clamp(row, top_, bottom_);
+  screen_.cursorColumn = std::clamp(column, left_, right_);
 }
 
 void Emulator::applyColours() {

@@ -25,8 +25,9 @@ Area clipToScreen(Area area) {
 
 void fillArea(Screen& screen, Area area, Cell cell) {
   area = clipToScreen(area);
+  if (area.right < area.left) return;
   for (int row = area.top; row <= area.bottom; ++row)
-    for (int column = area.left; column <= area.right; ++column) screen.at(row, column) = cell;
+    std::fill_n(&screen.at(row, area.left), area.right - area.left + 1, cell);
 }
 
 namespace {
