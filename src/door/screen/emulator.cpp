@@ -93,9 +93,7 @@ void Emulator::feed(std::string_view bytes) {
         // ESC [ as escapeByte takes it, then the parameters and, where the
         // sequence ends in this string, its last byte.
         avatarCount_ = 0;
-        startSequence();
-        p = readParameters(p + 2, end);
-        if (p < end) csiByte(*p++);
+        p = readSequence(p + 2, end);
       } else {
         normalByte(*p++);
       }

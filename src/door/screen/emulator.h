@@ -78,6 +78,9 @@ class Emulator {
   void startSequence();
   void csiByte(std::uint8_t byte);
   void csiDigit(std::uint8_t byte);
+  // Takes a sequence whose ESC [ came just before p, as far as it goes
+  // before end; returns the first byte not taken.
+  const std::uint8_t* readSequence(const std::uint8_t* p, const std::uint8_t* end);
   // Reads digits and separators from p on (up to end) as a sequence's
   // parameters; returns the first byte it leaves to csiByte.
   const std::uint8_t* readParameters(const std::uint8_t* p, const std::uint8_t* end);

@@ -96,6 +96,15 @@ void Emulator::csiDigit(std::uint8_t byte) {
   numberSeen_ = true;
 }
 
+// ESC [ from p on: the sequence started, its parameters read and, where it
+// ends before `end`, its last byte taken; returns the byte after it.
+const std::uint8_t* Emulator::readSequence(const std::uint8_t* p, const std::uint8_t* end) {
+  startSequence();
+  p = readParameters(p, end);
+  if (p < end) csiByte(*p++);
+  return p;
+}
+
 // What csiDigit and storeParameter do, byte after byte, up to the first byte
 // that is neither (the end of the sequence, or a digit past the largest
 // number, which hands itself back). The state is held in locals meanwhile:
@@ -139,14 +148,36 @@ void Emulator::applyColours() {
   for (int i = 0; i < parameterCount_; ++i) applyColour(parameters_[i]);
 }
 
+// What each colour value below 48 does to the attribute: keep the bits of
+// `keep`, then set those of `set`. 7 (reverse) swaps instead; the values
+// without an entry, and all from 48 up, change nothing.
+struct ColourChange {
+  std::uint8_t keep = 0xFF, set = 0;
+};
+
+constexpr int kColourValues = 48;
+
+constexpr std::array<ColourChange, kColourValues> kColourChanges = [] {
+  std::array<ColourChange, kColourValues> table{};
+  table[0] = {0, 7};
+  table[1] = {0xFF, 0x08};
+  table[5] = {0xFF, 0x80};
+  for (int colour = 0; colour < 8; ++colour) {
+    const auto pc = static_cast<std::uint8_t>(pcColourOf(colour));
+    table[static_cast<std::size_t>(30 + colour)] = {0xF8, pc};
+    table[static_cast<std::size_t>(40 + colour)] = {0x8F, static_cast<std::uint8_t>(pc << 4)};
+  }
+  return table;
+}();
+
 void Emulator::applyColour(int value) {
   const int a = attribute_;
-  if (value == 0) attribute_ = 7;
-  else if (value == 1) attribute_ = a | 0x08;
-  else if (value == 5) attribute_ = a | 0x80;
-  else if (value == 7) attribute_ = (a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7);
-  else if (value >= 30 && value <= 37) attribute_ = (a & 0xF8) | pcColourOf(value - 30);
-  else if (value >= 40 && value <= 47) attribute_ = (a & 0x8F) | (pcColourOf(value - 40) << 4);
+  if (value == 7) {
+    attribute_ = static_cast<std::uint8_t>((a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7));
+  } else if (value < kColourValues) {
+    const ColourChange change = kColourChanges[static_cast<std::size_t>(value)];
+    attribute_ = static_cast<std::uint8_t>((a & change.keep) | change.set);
+  }
 }
 
 // ESC [ M F <music> ^N. A music text that never ends gives up after a bound,
