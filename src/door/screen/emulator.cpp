@@ -37,8 +37,8 @@ bool printable(std::uint8_t byte) { return kNormal[byte] == Normal::put; }
 // up to 128).
 constexpr std::uint8_t kFirstAboveControls = 28;
 static_assert([] {
-  for (int byte = kFirstAboveControls; byte < 256; ++byte)
-    if (kNormal[static_cast<std::size_t>(byte)] != Normal::put) return false;
+  for (std::size_t byte = kFirstAboveControls; byte < kNormal.size(); ++byte)
+    if (kNormal[byte] != Normal::put) return false;
   return true;
 }());
 
@@ -71,7 +71,7 @@ void Emulator::reset(int windowRows, bool avatarCodes) {
   attribute_ = 7;
   parser_ = Parser::normal;
   music_ = Music::none;
-  avatarCount_ = 0;
+  avatar_ = Avatar::none;
   insertMode_ = false;
   patternDepth_ = 0;
   screen_.cursorRow = savedRow_ = top_;
@@ -92,7 +92,7 @@ void Emulator::feed(std::string_view bytes) {
       } else if (*p == 27 && end - p >= 2 && p[1] == '[') {
         // ESC [ as escapeByte takes it, then the parameters and, where the
         // sequence ends in this string, its last byte.
-        avatarCount_ = 0;
+        avatar_ = Avatar::none;
         p = readSequence(p + 2, end);
       } else {
         normalByte(*p++);
@@ -100,7 +100,8 @@ void Emulator::feed(std::string_view bytes) {
     } else if (parser_ == Parser::escape) {
       escapeByte(*p++);
     } else {
-      if (music_ == Music::none && avatarCount_ == 0 && (p = readParameters(p, end)) == end) return;
+      if (music_ == Music::none && avatar_ == Avatar::none && (p = readParameters(p, end)) == end)
+        return;
       sequenceByte(*p++);
     }
   }
@@ -136,8 +137,8 @@ void Emulator::feed(std::uint8_t byte) {
 // started, take every byte until they finish.
 void Emulator::sequenceByte(std::uint8_t byte) {
   if (music_ != Music::none) return musicByte(byte);
-  if (avatarCount_ < 0) return avatarCommandByte(byte);
-  if (avatarCount_ > 0) return avatarParameterByte(byte);
+  if (avatar_ == Avatar::commandDue) return avatarCommandByte(byte);
+  if (avatar_ == Avatar::collecting) return avatarParameterByte(byte);
   csiByte(byte);
 }
 
@@ -151,11 +152,11 @@ void Emulator::normalByte(std::uint8_t byte) {
   switch (kNormal[byte]) {
     case Normal::escape:
       parser_ = Parser::escape;
-      avatarCount_ = 0;
+      avatar_ = Avatar::none;
       return;
     case Normal::avatarCommand:
       if (!avatarCodes_) return;
-      avatarCount_ = -1;
+      avatar_ = Avatar::commandDue;
       avatarLength_ = 0;
       parser_ = Parser::sequence;
       return;

@@ -5,6 +5,7 @@
 // clock. The status rows below the window are never touched by it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,13 +48,14 @@ class Emulator {
  private:
   enum class Parser : std::uint8_t { normal, escape, sequence };
   enum class Music : std::uint8_t { none, afterM, collecting };
+  enum class Avatar : std::uint8_t { none, commandDue, collecting };
   enum class AvatarCommand : std::uint8_t {
     none, repeat, setAttribute, moveTo, scrollUp, scrollDown, clearArea, fillArea,
     patternLength, patternText, patternCount,
   };
-  static constexpr int kMaxParameters = 10;
+  static constexpr std::size_t kMaxParameters = 10;
   static constexpr int kLargestParameter = 198;  // a number past it takes no more digits
-  static constexpr int kMaxAvatarBytes = 255;
+  static constexpr std::size_t kMaxAvatarBytes = 255;
   static constexpr int kMaxMusicText = 1024;
   static constexpr int kMaxPatternDepth = 4;
   static constexpr long kPatternBudget = 64 * 1024;
@@ -91,7 +93,7 @@ class Emulator {
   void musicByte(std::uint8_t byte);
 
   // emulator_avatar.cpp: ^V commands, ^Y repeat and the pattern repeat.
-  void startAvatar(AvatarCommand command, int bytes);
+  void startAvatar(AvatarCommand command, std::size_t bytes);
   void avatarCommandByte(std::uint8_t byte);
   void avatarParameterByte(std::uint8_t byte);
   void runAvatarCommand();
@@ -111,15 +113,16 @@ class Emulator {
   int number_ = 0;
   bool numberSeen_ = false;
   std::array<int, kMaxParameters> parameters_{};
-  int parameterCount_ = 0;
+  std::size_t parameterCount_ = 0;
   Music music_ = Music::none;
   int musicLength_ = 0;
-  int avatarCount_ = 0;  // -1: a command byte is due; n > 0: bytes still wanted
+  Avatar avatar_ = Avatar::none;
   AvatarCommand avatarCommand_ = AvatarCommand::none;
+  std::size_t avatarWanted_ = 0;  // the bytes the command collects
   std::array<std::uint8_t, kMaxAvatarBytes> avatarBytes_{};
-  int avatarLength_ = 0;
+  std::size_t avatarLength_ = 0;
   std::array<std::uint8_t, kMaxAvatarBytes> pattern_{};
-  int patternLength_ = 0;
+  std::size_t patternLength_ = 0;
   int patternDepth_ = 0;
   long patternBudget_ = 0;
 };

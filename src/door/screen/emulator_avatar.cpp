@@ -23,9 +23,10 @@ struct AvatarOp {
 
 }  // namespace
 
-void Emulator::startAvatar(AvatarCommand command, int bytes) {
+void Emulator::startAvatar(AvatarCommand command, std::size_t bytes) {
   avatarCommand_ = command;
-  avatarCount_ = bytes;
+  avatar_ = Avatar::collecting;
+  avatarWanted_ = bytes;
   avatarLength_ = 0;
   parser_ = Parser::sequence;
 }
@@ -55,7 +56,7 @@ void Emulator::avatarCommandByte(std::uint8_t byte) {
     t[25].keepsInsert = true;
     return t;
   }();
-  avatarCount_ = 0;
+  avatar_ = Avatar::none;
   parser_ = Parser::normal;
   const AvatarOp& entry = kOps[byte];
   if (entry.op == Op::handBack) return normalByte(byte);
@@ -78,14 +79,14 @@ void Emulator::avatarCommandByte(std::uint8_t byte) {
 
 void Emulator::avatarParameterByte(std::uint8_t byte) {
   avatarBytes_[avatarLength_++] = byte;
-  if (avatarLength_ < avatarCount_) return;
-  avatarCount_ = 0;
+  if (avatarLength_ < avatarWanted_) return;
+  avatar_ = Avatar::none;
   parser_ = Parser::normal;
   runAvatarCommand();
 }
 
 void Emulator::runAvatarCommand() {
-  const auto b = [this](int i) { return avatarBytes_[i - 1]; };
+  const auto b = [this](std::size_t i) { return avatarBytes_[i - 1]; };
   switch (avatarCommand_) {
     case AvatarCommand::repeat: return repeatCharacter(b(1), b(2));
     case AvatarCommand::setAttribute: attribute_ = b(1); return;
@@ -103,7 +104,7 @@ void Emulator::runAvatarCommand() {
       // leave the parser inside a sequence with nothing collecting.
       patternLength_ = 0;
       return startAvatar(b(1) ? AvatarCommand::patternText : AvatarCommand::patternCount,
-                         b(1) ? b(1) : 1);
+                         std::max<std::size_t>(b(1), 1));
     case AvatarCommand::patternText:
       std::copy_n(avatarBytes_.begin(), avatarLength_, pattern_.begin());
       patternLength_ = avatarLength_;
@@ -116,7 +117,7 @@ void Emulator::runAvatarCommand() {
 // Both corners are held inside the window; a count of 0 scrolls the area by
 // the window's height, which clears it.
 void Emulator::avatarScroll(int direction) {
-  const auto b = [this](int i) { return static_cast<int>(avatarBytes_[i - 1]); };
+  const auto b = [this](std::size_t i) { return int{avatarBytes_[i - 1]}; };
   const int lines = b(1) ? b(1) : bottom_ - top_ + 1;
   const Area area{std::clamp(b(2), top_, bottom_), std::clamp(b(3), left_, right_),
                   std::clamp(b(4), top_, bottom_), std::clamp(b(5), left_, right_)};
@@ -148,15 +149,15 @@ void Emulator::expandPattern(int count) {
   if (patternDepth_ >= kMaxPatternDepth) return;
   if (patternDepth_ == 0) patternBudget_ = kPatternBudget;
   const auto pattern = pattern_;
-  const int length = patternLength_;
+  const std::size_t length = patternLength_;
   ++patternDepth_;
   for (int i = 0; i < count && patternBudget_ > 0; ++i)
-    for (int j = 0; j < length && patternBudget_ > 0; ++j, --patternBudget_) feed(pattern[j]);
+    for (std::size_t j = 0; j < length && patternBudget_ > 0; ++j, --patternBudget_) feed(pattern[j]);
   --patternDepth_;
   if (patternDepth_ > 0 || patternBudget_ > 0) return;
   parser_ = Parser::normal;
   music_ = Music::none;
-  avatarCount_ = 0;
+  avatar_ = Avatar::none;
 }
 
 }  // namespace tav

@@ -3,6 +3,7 @@
 // makes no sound).
 
 #include <algorithm>
+#include <utility>
 
 #include "door/screen/emulator.h"
 #include "text/pc_colours.h"
@@ -19,7 +20,7 @@ enum class Csi : std::uint8_t {
 constexpr std::array<Csi, 256> kCsi = [] {
   std::array<Csi, 256> table{};
   table.fill(Csi::handBack);
-  for (int digit = '0'; digit <= '9'; ++digit) table[digit] = Csi::digit;
+  for (std::size_t digit = '0'; digit <= '9'; ++digit) table[digit] = Csi::digit;
   table[';'] = Csi::separator;
   table['H'] = table['f'] = Csi::position;
   table['A'] = Csi::up;
@@ -110,7 +111,8 @@ const std::uint8_t* Emulator::readSequence(const std::uint8_t* p, const std::uin
 // number, which hands itself back). The state is held in locals meanwhile:
 // the compiler cannot tell the members from the bytes read.
 const std::uint8_t* Emulator::readParameters(const std::uint8_t* p, const std::uint8_t* end) {
-  int number = number_, count = parameterCount_;
+  int number = number_;
+  std::size_t count = parameterCount_;
   bool seen = numberSeen_;
   for (; p < end; ++p) {
     const std::uint8_t byte = *p;
@@ -145,7 +147,7 @@ void Emulator::moveTo(int row, int column) {
 
 void Emulator::applyColours() {
   if (parameterCount_ == 0) return applyColour(0);
-  for (int i = 0; i < parameterCount_; ++i) applyColour(parameters_[i]);
+  for (std::size_t i = 0; i < parameterCount_; ++i) applyColour(parameters_[i]);
 }
 
 // What each colour value below 48 does to the attribute: keep the bits of
@@ -155,28 +157,30 @@ struct ColourChange {
   std::uint8_t keep = 0xFF, set = 0;
 };
 
-constexpr int kColourValues = 48;
+constexpr ColourChange keepAndSet(std::uint8_t keep, std::uint8_t set) { return {keep, set}; }
+
+constexpr std::size_t kColourValues = 48;
 
 constexpr std::array<ColourChange, kColourValues> kColourChanges = [] {
   std::array<ColourChange, kColourValues> table{};
   table[0] = {0, 7};
   table[1] = {0xFF, 0x08};
   table[5] = {0xFF, 0x80};
-  for (int colour = 0; colour < 8; ++colour) {
-    const auto pc = static_cast<std::uint8_t>(pcColourOf(colour));
-    table[static_cast<std::size_t>(30 + colour)] = {0xF8, pc};
-    table[static_cast<std::size_t>(40 + colour)] = {0x8F, static_cast<std::uint8_t>(pc << 4)};
+  for (std::size_t ansi = 0; ansi < kPcAnsiColours.size(); ++ansi) {
+    const std::uint8_t pc = kPcAnsiColours[ansi];  // the map serves both ways
+    table[30 + ansi] = keepAndSet(0xF8, pc);
+    table[40 + ansi] = keepAndSet(0x8F, (pc << 4) & 0x70);
   }
   return table;
 }();
 
 void Emulator::applyColour(int value) {
-  const int a = attribute_;
+  const std::uint8_t a = attribute_;
   if (value == 7) {
-    attribute_ = static_cast<std::uint8_t>((a & 0x88) | ((a & 7) << 4) | ((a >> 4) & 7));
-  } else if (value < kColourValues) {
+    attribute_ = (a & 0x88) | ((a << 4) & 0x70) | ((a >> 4) & 0x07);
+  } else if (value >= 0 && std::cmp_less(value, kColourValues)) {
     const ColourChange change = kColourChanges[static_cast<std::size_t>(value)];
-    attribute_ = static_cast<std::uint8_t>((a & change.keep) | change.set);
+    attribute_ = (a & change.keep) | change.set;
   }
 }
 

@@ -10,8 +10,8 @@ namespace tav {
 std::string Screen::rowText(int row) const {
   std::string text(kScreenColumns, ' ');
   if (row < 1 || row > kScreenRows) return text;
-  for (int column = 1; column <= kScreenColumns; ++column)
-    text[column - 1] = static_cast<char>(at(row, column).character);
+  std::transform(&at(row, 1), &at(row, 1) + kScreenColumns, text.begin(),
+                 [](const Cell& cell) { return static_cast<char>(cell.character); });
   return text;
 }
 

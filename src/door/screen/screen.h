@@ -22,13 +22,16 @@ struct Screen {
   int cursorRow = 1, cursorColumn = 1;  // 1-based
 
   /// The cell at a 1-based position; the position must be on the screen.
-  Cell& at(int row, int column) { return cells[(row - 1) * kScreenColumns + column - 1]; }
-  const Cell& at(int row, int column) const {
-    return cells[(row - 1) * kScreenColumns + column - 1];
-  }
+  /// Positions are signed (moves are worked out before they are held to the
+  /// screen), and so is a cell's offset from the first.
+  Cell& at(int row, int column) { return cells.begin()[offset(row, column)]; }
+  const Cell& at(int row, int column) const { return cells.begin()[offset(row, column)]; }
   /// The characters of a row, trailing blanks included (80 bytes, CP437).
   std::string rowText(int row) const;
   bool operator==(const Screen&) const = default;
+
+ private:
+  static constexpr int offset(int row, int column) { return (row - 1) * kScreenColumns + column - 1; }
 };
 
 /// A rectangle of cells, 1-based and inclusive, as the video BIOS scrolls it.

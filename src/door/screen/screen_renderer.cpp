@@ -45,7 +45,10 @@ std::string renderScreenDiff(const Screen& last, const Screen& next, LocalGlyphs
       const Cell& cell = next.at(row, column);
       if (cell == last.at(row, column)) continue;
       if (row != atRow || column != atColumn) appendMove(out, row, column);
-      if (cell.attribute != attribute) appendSgr(out, attribute = cell.attribute);
+      if (cell.attribute != attribute) {
+        appendSgr(out, cell.attribute);
+        attribute = cell.attribute;
+      }
       if (glyphs == LocalGlyphs::kAscii)
         out += cp437ToAscii(cell.character);
       else

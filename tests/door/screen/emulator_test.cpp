@@ -219,7 +219,7 @@ TEST(EmulatorHostileInput, KeepsTheCursorInTheWindowAndTheStatusRowsIntact) {
       for (int row = rows + 1; row <= kScreenRows; ++row)
         fillArea(emulator.screen(), {row, 1, row, kScreenColumns}, kMark);
       for (int i = 0; i < 200000; ++i) {
-        const unsigned pick = random();
+        const std::mt19937::result_type pick = random();
         emulator.feed(pick % 3 ? static_cast<std::uint8_t>(kSteering[(pick >> 8) % (sizeof kSteering - 1)])
                                : static_cast<std::uint8_t>(pick >> 8));
         ASSERT_GE(emulator.row(), 1);
@@ -272,7 +272,7 @@ std::string randomStream(std::mt19937& random, std::size_t size) {
   };
   std::string text;
   while (text.size() < size) {
-    const unsigned pick = random();
+    const std::mt19937::result_type pick = random();
     if (pick % 4 == 0) {
       text += kPieces[(pick >> 4) % std::size(kPieces)];
     } else if (pick % 4 == 1) {

@@ -212,11 +212,11 @@ class VTermFixture : public ::testing::Test {
 TEST_F(VTermFixture, TerminalShowsEachFrame) {
   const Screen blank;
   Screen first;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i)
+  for (std::size_t i = 0; i < first.cells.size(); ++i)
     first.cells[i] = Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 13)};
   first.cursorRow = 12, first.cursorColumn = 40;
   Screen second = first;
-  for (int i = 0; i < kScreenRows * kScreenColumns; i += 3)
+  for (std::size_t i = 0; i < second.cells.size(); i += 3)
     second.cells[i] = Cell{static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i * 5)};
   second.at(25, 80) = Cell{'#', 0x1F};
   second.cursorRow = 25, second.cursorColumn = 80;
