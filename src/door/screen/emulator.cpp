@@ -5,6 +5,7 @@
 #include "door/screen/emulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -42,20 +43,28 @@ static_assert([] {
   return true;
 }());
 
-bool eightPrintable(const std::uint8_t* p) {
+using Eight = std::array<std::uint8_t, 8>;
+
+bool allPrintable(const Eight& bytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
+  const auto word = std::bit_cast<std::uint64_t>(bytes);
   return ((word - kOnes * kFirstAboveControls) & ~word & kHighBits) == 0;
 }
 
 // Puts the printable bytes from p on, at most `limit` of them, into the
 // cells from `cells` on, eight at a time while it can; returns how many.
+// The eight are copied out first, so the compiler knows the cells written
+// are not the bytes read.
 std::ptrdiff_t copyPrintable(const std::uint8_t* p, std::ptrdiff_t limit, Cell* cells,
                              std::uint8_t attribute) {
   std::ptrdiff_t n = 0;
-  for (; n + 8 <= limit && eightPrintable(p + n); n += 8)
-    for (std::ptrdiff_t i = n; i < n + 8; ++i) cells[i] = Cell{p[i], attribute};
+  for (; n + 8 <= limit; n += 8) {
+    Eight bytes;
+    std::memcpy(bytes.data(), p + n, bytes.size());
+    if (!allPrintable(bytes)) break;
+    Cell* const eight = cells + n;
+    for (std::size_t i = 0; i < bytes.size(); ++i) eight[i] = Cell{bytes[i], attribute};
+  }
   for (; n < limit && printable(p[n]); ++n) cells[n] = Cell{p[n], attribute};
   return n;
 }
