@@ -63,6 +63,8 @@ void Emulator::csiByte(std::uint8_t byte) {
   }
   storeParameter();
   if (endsSequence(action)) parser_ = Parser::normal;
+  // Colours come first: most sequences of a screen are colours.
+  if (action == Csi::colour) return applyColours();
   // For H, f, A, B, C and D a parameter of 0 means 1, as does one not given.
   const int p1 = parameterCount_ > 0 ? std::max(parameters_[0], 1) : 1;
   const int p2 = parameterCount_ > 1 ? std::max(parameters_[1], 1) : 1;
@@ -74,7 +76,6 @@ void Emulator::csiByte(std::uint8_t byte) {
     case Csi::down: row = std::min(row + p1, bottom_); return;
     case Csi::forward: column = std::min(column + p1, right_); return;
     case Csi::back: column = std::max(column - p1, left_); return;
-    case Csi::colour: return applyColours();
     case Csi::erase: return clearWindow();
     case Csi::eraseLine: return blankToRightEdge();
     case Csi::save: savedRow_ = row, savedColumn_ = column; return;
