@@ -25,9 +25,6 @@ extern "C" {
 #include "door/door.h"
 #include "door/screen/emulator.h"
 #include "game/aircraft.h"
-#include "game/game_loop.h"
-#include "game/game_random.h"
-#include "game/game_setup.h"
 #include "game/play_game.h"
 #include "support/door_harness.h"
 
@@ -133,10 +130,10 @@ std::string gameStream() {
     door.line().typeAt(2, "X");
     door.line().typeAt(2.2 + 4.0 * kTicks, "G");
     door.line().typeAt(3 + 4.0 * kTicks, " ");
-    door.runUntilReturn([&] { tav::playGame(hooks); });
+    tav::GameState game;
+    door.runUntilReturn([&] { tav::playGame(game, hooks); });
     tav::doorFlush();
     once = door.line().sent();
-    tav::gameState() = tav::GameState{};
   }
   std::string text;
   while (text.size() < kStreamBytes) text += once;
