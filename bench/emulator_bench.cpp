@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -237,6 +239,53 @@ Agreement cellsAgreeing(int kind) {
   vterm_free(vt);
   return agreement;
 }
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The two timed in turns on one stream, a whole pass each, so a burst of
+// load on a shared machine falls on both of a pair: the medians of each
+// side's speed and of the ratio within each pair.
+struct Paired {
+  double ours = 0, theirs = 0, ratio = 0, lowestRatio = 0;
+};
+
+Paired timedInTurns(int kind, int rounds) {
+  const std::string& bytes = stream(kind);
+  tav::Emulator emulator;
+  emulator.reset(25, false);
+  VTerm* vt = vterm_new(25, 80);
+  vterm_set_utf8(vt, 0);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  std::vector<double> ours, theirs, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    const double start = threadSeconds();
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+      emulator.feed(std::string_view(bytes).substr(at, kChunk));
+    benchmark::DoNotOptimize(emulator.screen());
+    const double between = threadSeconds();
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
+      vterm_input_write(vt, bytes.data() + at, std::min(kChunk, bytes.size() - at));
+    vterm_screen_flush_damage(screen);
+    const double end = threadSeconds();
+    const double megabytes = static_cast<double>(bytes.size()) / 1e6;
+    ours.push_back(megabytes / (between - start));
+    theirs.push_back(megabytes / (end - between));
+    ratios.push_back((end - between) / (between - start));
+  }
+  vterm_free(vt);
+  return {median(ours), median(theirs), median(ratios),
+          *std::min_element(ratios.begin(), ratios.end())};
+}
 #endif
 
 BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("stream")->Unit(
@@ -296,11 +345,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (ours > 0 && theirs > 0)
       std::printf("target on ANSI screens: at least 2.00 times libvterm; measured %.2f: %s\n",
                   ours / theirs, ours >= 2 * theirs ? "met" : "MISSED");
-    const double oursOnGame = megabytes("BM_Ours", 3), theirsOnGame = megabytes("BM_Libvterm", 3);
-    if (oursOnGame > 0 && theirsOnGame > 0)
+    double gameRatio = 0;
+    if (megabytes("BM_Ours", 3) > 0 && megabytes("BM_Libvterm", 3) > 0)
+      gameRatio = megabytes("BM_Ours", 3) / megabytes("BM_Libvterm", 3);
+#ifdef TAV_WITH_VTERM
+    if (gameRatio > 0) {
+      constexpr int kRounds = 21;
+      const Paired paired = timedInTurns(3, kRounds);
+      std::printf("%s timed in turns, %d rounds: emulator %.1f MB/s, libvterm %.1f MB/s; "
+                  "ratio within a round: median %.2f, lowest %.2f\n",
+                  kNames[3], kRounds, paired.ours, paired.theirs, paired.ratio,
+                  paired.lowestRatio);
+      gameRatio = paired.ratio;
+    }
+#endif
+    if (gameRatio > 0)
       std::printf("target on the game's stream: at least %.2f times libvterm; measured %.2f: %s\n",
-                  kTargetOnTheGame, oursOnGame / theirsOnGame,
-                  oursOnGame >= kTargetOnTheGame * theirsOnGame ? "met" : "MISSED");
+                  kTargetOnTheGame, gameRatio, gameRatio >= kTargetOnTheGame ? "met" : "MISSED");
   }
 
  private:
