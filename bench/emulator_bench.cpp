@@ -4,7 +4,9 @@
 // whole 80 x 25 screens drawn with cursor positioning, and the bytes a
 // caller received from the game itself (the level table, then a game at the
 // top level with nine aircraft for many ticks). The ratio of the two is
-// printed after the runs, with how alike the two last screens are.
+// printed after the runs, with how alike the two last screens are; on the
+// game's stream the two are also timed in turns, a pass each, and the
+// target is judged on the median ratio within a turn.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
