@@ -1,7 +1,8 @@
 // The coordinator's OUTBOUND for a large league: 1,000,000 score records from
 // 500 downlinks merged into its outbound score file, then ranked into the
-// league score list. The ranking step is set against GNU sort ordering the
-// same records by score (stable, numeric, descending) in the same run.
+// league score list. The ranking step (reading the file, ranking, writing
+// the list to disk) is set against GNU sort ordering the same records by
+// score (stable, numeric, descending, C locale) in the same run.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -150,7 +151,8 @@ void BM_RankLeagueAgainstGnuSort(benchmark::State& state) {
     sort += gnuSortSeconds(sortInput, coordinator.dir() + "sorted.txt") / 3;
   state.counters["ours_s"] = ours;
   state.counters["gnu_sort_s"] = sort;
-  state.counters["ratio"] = sort > 0 ? ours / sort : 0;  // at most 1: no slower than sort
+  // Target: at least 2.5 (the ranking 2.5 times as fast as sort).
+  state.counters["x_faster_than_sort"] = ours > 0 && sort > 0 ? sort / ours : 0;
   state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_RankLeagueAgainstGnuSort)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,8 +1,12 @@
 #include "ibbs/bulletins.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/failure.h"
+#include "platform/large_buffer.h"
 
 namespace tav {
 
@@ -65,8 +69,47 @@ std::string hallOfFameBulletin(const std::vector<HallOfFameEntry>& entries,
   return bytes;
 }
 
-std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
-                                  std::string_view ownBbsName, const LocalTime& when) {
+namespace {
+
+// A record's line in the scores bulletin, added to `bytes` without a string
+// built on the way: a large league's bulletin holds a line for every player.
+void addScoreLine(std::string& bytes, int place, std::string_view name, int score,
+                  std::string_view bbsName, std::string_view location,
+                  std::string_view ownBbsName) {
+  const auto addColumn = [&](std::string_view text, std::size_t width) {
+    std::size_t shown = 0;
+    for (const char c : text) {
+      if (shown == width) break;
+      if (isPrintableByte(c)) {
+        bytes += c;
+        ++shown;
+      }
+    }
+    bytes.append(width - shown, ' ');
+  };
+  const auto addNumber = [&](int value, std::size_t width, bool alignRight) {
+    char digits[16];
+    const auto size = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    if (alignRight && size < width) bytes.append(width - size, ' ');
+    bytes.append(digits, size);
+    if (!alignRight && size < width) bytes.append(width - size, ' ');
+  };
+  bytes += kGreen;
+  addNumber(place, 4, false);
+  bytes += bbsName == ownBbsName ? kCyan : kRed;
+  addColumn(name, 16);
+  bytes += kYellow;
+  addNumber(score, 9, true);
+  bytes += ' ';
+  bytes += kMagenta;
+  addColumn(bbsName, 24);
+  bytes += kRed;
+  addColumn(location, 23);
+  bytes += kLineEnd;
+}
+
+std::string scoresBulletinHead(const LocalTime& when) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", when.month, when.day, when.year);
   std::string bytes = kOpening + std::string(26, ' ') + "INTER-BBS CURRENT SCORES" + kLineEnd;
@@ -74,16 +117,52 @@ std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
   bytes += kRed + std::string(19, ' ') + "As Processed " + date + " at " + bulletinTimeText(when) +
            kLineEnd;
   bytes += rule();
+  return bytes;
+}
+
+}  // namespace
+
+std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
+                                  std::string_view ownBbsName, const LocalTime& when) {
+  std::string bytes = scoresBulletinHead(when);
   int place = 0;
   for (const ScoreRecord& record : records) {
     if (record.score == 0) continue;
-    std::string number = std::to_string(++place);
-    if (number.size() < 4) number.resize(4, ' ');
-    bytes += kGreen + number;
-    bytes += nameColour(record.bbsName, ownBbsName) + column(record.name, 16);
-    bytes += kYellow + rightAligned(record.score, 9) + " ";
-    bytes += kMagenta + column(record.bbsName, 24);
-    bytes += kRed + column(record.location, 23) + kLineEnd;
+    addScoreLine(bytes, ++place, record.name, record.score, record.bbsName, record.location,
+                 ownBbsName);
+  }
+  return bytes;
+}
+
+std::string currentScoresBulletinFromText(const RecordSource& file, std::string_view ownBbsName,
+                                          const LocalTime& when) {
+  std::vector<std::string_view> lines;
+  try {
+    lines = recordLines(file.bytes);
+  } catch (const Failure& failure) {
+    throw failureOnLine(failure, file.name, file.bytes,
+                        file.bytes.substr(std::min(file.bytes.find('\0'), file.bytes.size())));
+  }
+  std::string bytes = scoresBulletinHead(when);
+  // A line is about 100 bytes of bulletin.
+  reserveLarge(bytes, bytes.size() + 100 * lines.size());
+  int place = 0;
+  for (const std::string_view line : lines) {
+    if (const auto plain = plainScoreRecord(line)) {
+      if (plain->score == 0) continue;
+      addScoreLine(bytes, ++place, plain->name, plain->score, plain->bbsName, plain->location,
+                   ownBbsName);
+      continue;
+    }
+    ScoreRecord record;
+    try {
+      record = parseScoreRecord(line);
+    } catch (const Failure& failure) {
+      throw failureOnLine(failure, file.name, file.bytes, line);
+    }
+    if (record.score == 0) continue;
+    addScoreLine(bytes, ++place, record.name, record.score, record.bbsName, record.location,
+                 ownBbsName);
   }
   return bytes;
 }

@@ -28,5 +28,9 @@ std::string hallOfFameBulletin(const std::vector<HallOfFameEntry>& entries,
 /// (records with score 0 take no line and no place).
 std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
                                   std::string_view ownBbsName, const LocalTime& when);
+/// The same for the score records of a file's bytes, read in the one pass
+/// that writes their lines; failures as parseScoreRecords, placed in the file.
+std::string currentScoresBulletinFromText(const RecordSource& file, std::string_view ownBbsName,
+                                          const LocalTime& when);
 
 }  // namespace tav

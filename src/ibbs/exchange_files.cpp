@@ -18,23 +18,12 @@ namespace {
 
 constexpr int kOutOfMemory = 7;
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
+constexpr int kLastNumbered = 99;
 
-// n of a name <prefix><n><suffix>, 0 when the name is not one of them.
-int numberIn(std::string_view name, std::string_view prefix, std::string_view suffix) {
-  if (name.size() <= prefix.size() + suffix.size() || !startsWithNoCase(name, prefix)) return 0;
-  const std::string_view tail = name.substr(name.size() - suffix.size());
-  if (!startsWithNoCase(tail, suffix)) return 0;
-  const std::string_view digits =
-      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  if (digits.size() > 2 || digits.front() == '0') return 0;
-  return static_cast<int>(wholeNumber(digits).value_or(0));
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 }  // namespace
@@ -60,20 +49,38 @@ std::string readReceived(std::string_view path) {
   return bytes;
 }
 
-std::vector<std::string> numberedReceived(const RunContext& run, std::string_view prefix,
-                                          std::string_view suffix) {
-  const std::string dir = directoryPath(run.config.inboundDirectory);
-  std::vector<std::pair<int, std::string>> found;
-  if (!directoryExists(dir)) return {};
-  for (const std::string& name : listDirectory(dir)) {
-    if (const int n = numberIn(name, prefix, suffix); n > 0) found.emplace_back(n, name);
+std::optional<std::string> findReceived(RunContext& run, std::string_view name) {
+  if (!run.incomingNames) {
+    // Listed once: a league of many boards looks up each downlink's files,
+    // and listing the directory for each made the run grow with the square
+    // of the league.
+    run.incomingNames.emplace();
+    const std::string dir = directoryPath(run.config.inboundDirectory);
+    if (directoryExists(dir)) {
+      run.incomingDir = resolvePath(dir);
+      if (run.incomingDir.empty() || run.incomingDir.back() != '/') run.incomingDir += '/';
+      for (std::string& found : listDirectory(dir)) {
+        // The first in sorted order wins among names that differ in case
+        // only, as the file layer's own lookup chooses.
+        run.incomingNames->emplace(lowerCase(found), std::move(found));
+      }
+    }
   }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::string foundDir = resolvePath(dir);
-  if (foundDir.empty() || foundDir.back() != '/') foundDir += '/';
+  const auto found = run.incomingNames->find(lowerCase(name));
+  if (found == run.incomingNames->end()) return std::nullopt;
+  // A file used up earlier in the run is gone; the listing is not told.
+  std::string path = run.incomingDir + found->second;
+  if (!fileExists(path)) return std::nullopt;
+  return path;
+}
+
+std::vector<std::string> numberedReceived(RunContext& run, std::string_view prefix,
+                                          std::string_view suffix) {
   std::vector<std::string> paths;
-  for (const auto& [n, name] : found) paths.push_back(foundDir + name);
+  for (int n = kLastNumbered; n >= 1; --n) {
+    const std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
+    if (auto path = findReceived(run, name)) paths.push_back(std::move(*path));
+  }
   return paths;
 }
 

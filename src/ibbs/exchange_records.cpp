@@ -80,6 +80,7 @@ std::vector<std::string_view> recordLines(std::string_view bytes) {
   // DOS editors left a Ctrl-Z after the last line; the content ends there.
   bytes = bytes.substr(0, bytes.find('\x1a'));
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
@@ -94,7 +95,44 @@ std::vector<std::string_view> recordLines(std::string_view bytes) {
 
 Failure failureOnLine(const Failure& failure, std::string_view source, std::string_view bytes,
                       std::string_view line) {
+  if (source.empty()) return failure;  // nowhere to place it
   return failure.in(source, lineAt(bytes, static_cast<std::size_t>(line.data() - bytes.data())));
+}
+
+std::optional<ScoreRecordView> plainScoreRecord(std::string_view line) {
+  const std::size_t size = line.size();
+  if (size < 2 || line[0] != '"' || line.find('\r') != std::string_view::npos) return std::nullopt;
+  const std::size_t nameEnd = line.find('"', 1);
+  if (nameEnd == std::string_view::npos || nameEnd + 1 >= size || line[nameEnd + 1] != ',')
+    return std::nullopt;
+  std::size_t at = nameEnd + 2;
+  const bool negative = at < size && line[at] == '-';
+  if (negative) ++at;
+  const std::size_t digits = at;
+  int value = 0;
+  while (at < size && line[at] >= '0' && line[at] <= '9' && at - digits < 5)
+    value = value * 10 + (line[at++] - '0');
+  // As std::to_string writes it: "0", or digits without a leading zero.
+  const std::size_t count = at - digits;
+  if (count == 0 || (line[digits] == '0' && (count > 1 || negative)) ||
+      value > 32767 + (negative ? 1 : 0))
+    return std::nullopt;
+  // Then exactly two quoted texts, "bbs","location", to the end of the line.
+  if (at + 1 >= size || line[at] != ',' || line[at + 1] != '"') return std::nullopt;
+  const std::size_t bbsStart = at + 2;
+  const std::size_t bbsEnd = line.find('"', bbsStart);
+  if (bbsEnd == std::string_view::npos || bbsEnd + 2 >= size || line[bbsEnd + 1] != ',' ||
+      line[bbsEnd + 2] != '"' || line.find('"', bbsEnd + 3) != size - 1)
+    return std::nullopt;
+  return ScoreRecordView{line.substr(1, nameEnd - 1),
+                         static_cast<std::int16_t>(negative ? -value : value),
+                         line.substr(bbsStart, bbsEnd - bbsStart),
+                         line.substr(bbsEnd + 3, size - 1 - (bbsEnd + 3))};
+}
+
+std::int16_t scoreOfRecordLine(std::string_view line) {
+  if (const auto plain = plainScoreRecord(line)) return plain->score;
+  return parseScoreRecord(line).score;
 }
 
 std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes, std::string_view source) {
@@ -138,6 +176,21 @@ std::string positiveScoreText(const std::vector<ScoreRecord>& records) {
     if (record.score > 0) text += scoreRecordText(record);
   }
   return text;
+}
+
+void addPositiveScoreLines(std::string& text, std::span<const std::string_view> lines,
+                           const RecordSource& source) {
+  for (const std::string_view line : lines) {
+    if (const auto plain = plainScoreRecord(line)) {
+      if (plain->score <= 0) continue;
+      text += line;
+      text += "\r\n";
+    } else if (const ScoreRecord record =
+                   readOnLine(source.name, source.bytes, line, parseScoreRecordLine);
+               record.score > 0) {
+      text += scoreRecordText(record);
+    }
+  }
 }
 
 std::string hallOfFameEntryText(const HallOfFameEntry& entry) {

@@ -6,6 +6,8 @@
 // bytes, so the readers refuse what no board of ours writes.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,30 @@ ScoreRecord parseScoreRecord(std::string_view line);
 /// the content of the file `source`: placed there at the line's number.
 Failure failureOnLine(const Failure& failure, std::string_view source, std::string_view bytes,
                       std::string_view line);
+/// Where record lines come from, to place a failure met on one: the file's
+/// name and its whole content, of which the lines are views.
+struct RecordSource {
+  std::string_view name;
+  std::string_view bytes;
+};
+/// The score of one line of recordLines() (which has refused a NUL), as
+/// parseScoreRecord().score gives it and with its failures; a line of the
+/// form the utility writes is read without building its texts.
+std::int16_t scoreOfRecordLine(std::string_view line);
+/// A score record's fields where they stand in its line.
+struct ScoreRecordView {
+  std::string_view name;
+  std::int16_t score = 0;
+  std::string_view bbsName;
+  std::string_view location;
+};
+/// The fields of a line of recordLines() in the very form this utility
+/// writes a score record: "name",score,"bbs","location", the score in plain
+/// decimal (a minus the only sign, no leading zero), no CR in the line. Such
+/// a line reads as these fields and is written back as the same bytes, so it
+/// can be used as it stands; any other line gives nothing and must take
+/// parseScoreRecord's way.
+std::optional<ScoreRecordView> plainScoreRecord(std::string_view line);
 /// The score records of a file, one a line. A record with fewer than four
 /// fields throws Failure 62, a score outside the 16-bit range Failure 6, a
 /// binary file Failure 54; further fields of a line are ignored. A failure is
@@ -72,6 +98,12 @@ std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes,
 std::string scoreRecordText(const ScoreRecord& record);
 /// The records whose score is above 0, each as its line.
 std::string positiveScoreText(const std::vector<ScoreRecord>& records);
+/// What positiveScoreText(the records of `lines`) gives, added to `text`: a
+/// line in the written form is copied as it stands, any other is read and
+/// written anew. Failures as parseScoreRecord, placed at the line's place in
+/// `source`.
+void addPositiveScoreLines(std::string& text, std::span<const std::string_view> lines,
+                           const RecordSource& source = {});
 /// One hall-of-fame entry as its quoted line.
 std::string hallOfFameEntryText(const HallOfFameEntry& entry);
 /// The first line of a score file: the turns-per-day text as a quoted string.
@@ -96,5 +128,7 @@ std::string hallOfFameFileName(std::string_view code);
 inline constexpr std::string_view kLeagueScoreList = "ibbs\\RAVAVAZ.dat";
 /// The coordinator's hall-of-fame master, and a hub's copy of what it got.
 inline constexpr std::string_view kHallOfFameMaster = "ibbs\\sibbshof.DAT";
+/// The coordinator's new master while the month is added, before it lands.
+inline constexpr std::string_view kHallOfFameWorkFile = "ibbs\\HOFWORK.TMP";
 
 }  // namespace tav

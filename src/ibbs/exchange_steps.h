@@ -3,6 +3,7 @@
 // and the file helpers they all use.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,13 @@ std::string readReceived(std::string_view path);
 /// The received files <prefix><n><suffix> (n 1..99, written without leading
 /// zeros, names compared case-insensitively) in the incoming directory, as
 /// full paths, highest n first.
-std::vector<std::string> numberedReceived(const RunContext& run, std::string_view prefix,
+std::vector<std::string> numberedReceived(RunContext& run, std::string_view prefix,
                                           std::string_view suffix);
+/// The full path of the received file `name` (compared case-insensitively)
+/// in the incoming directory, nullopt when there is none. The directory is
+/// listed at the first lookup of the run; a file that arrives later in the
+/// run waits for the next one.
+std::optional<std::string> findReceived(RunContext& run, std::string_view name);
 /// The length of an existing file; failures as readFile.
 std::uintmax_t fileLength(std::string_view path);
 /// The downlink table, read after setting the location code; the caller makes
@@ -67,9 +73,6 @@ void runCoordinator(RunContext& run);
 /// score list; false when there was nothing to rank (no file, or an empty
 /// one, which is deleted). Failures as the record readers and files.
 bool rankLeague(RunContext& run);
-/// The positions of the scores in ranked order: highest first, equal scores
-/// in their order (a stable counting sort over the 16-bit range).
-std::vector<std::uint32_t> rankOrder(const std::vector<std::int16_t>& scores);
 /// The first candidate with the highest score above 0; a blank candidate
 /// with score 0 when there is none.
 ScoreRecord bestCandidate(const std::vector<ScoreRecord>& candidates);

@@ -1,6 +1,9 @@
 // A regional hub's end of INBOUND: what it received from its own hub goes on
 // to each of its downlinks; the coordinator only clears its league list.
 
+#include <optional>
+#include <vector>
+
 #include "ibbs/console.h"
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
@@ -10,32 +13,58 @@ namespace tav {
 
 namespace {
 
-void forwardScores(RunContext& run, const Downlink& downlink, const std::string& list) {
-  if (!fileExists(list)) return;
+// What the hub received from its own hub, read once and handed to each
+// downlink as another name of the same file. The names are all made and
+// flushed to disk before the first message that sends one.
+struct Forwarding {
+  explicit Forwarding(RunContext& run) : ibbs(ibbsPath(run, "")) {}
+  DirectoryNames ibbs;
+  FileLinks links;
+  std::optional<std::string> list;        // the league score list's bytes, once read
+  std::optional<std::string> hallOfFame;  // the hall of fame's, likewise
+};
+
+// What goes to one downlink once the names are on disk.
+struct ToSend {
+  std::optional<std::string> scores;      // its league score file
+  std::optional<std::string> hallOfFame;  // its hall-of-fame file
+};
+
+std::optional<std::string> linkScores(RunContext& run, const Downlink& downlink,
+                                      const std::string& list, Forwarding& forwarding) {
+  if (!fileExists(list)) return std::nullopt;
   if (fileLength(list) == 0) {
     deleteFile(list);
-    return;
+    return std::nullopt;
   }
-  const std::string target = ibbsPath(run, leagueScoreFileName(run.runSequence, downlink.code));
-  run.locationCode = LocationCode::kForwardReadLeagueList;
+  const std::string name = leagueScoreFileName(run.runSequence, downlink.code);
+  const std::string target = forwarding.ibbs.path(name);
   run.accessedFile = list;
-  const std::string bytes = readFile(list);
+  if (!forwarding.list) {
+    run.locationCode = LocationCode::kForwardReadLeagueList;
+    forwarding.list = readFile(list);
+  }
   run.locationCode = LocationCode::kForwardWriteLeagueScores;
   // Written anew whatever the Kill-File-Sent flag (see the coordinator).
-  replaceFile(target, bytes);
+  forwarding.links.link(resolvePath(list), target, *forwarding.list);
+  forwarding.ibbs.add(name);
   run.accessedFile.clear();
-  mailDownlink(run, downlink, "Tavrel IBBS", target);
+  return target;
 }
 
-void forwardHallOfFame(RunContext& run, const Downlink& downlink, const std::string& copy) {
-  const std::string target = ibbsPath(run, hallOfFameFileName(downlink.code));
+std::optional<std::string> linkHallOfFame(RunContext& run, const Downlink& downlink,
+                                          const std::string& copy, Forwarding& forwarding) {
+  const std::string name = hallOfFameFileName(downlink.code);
+  const std::string target = forwarding.ibbs.path(name);
   if (fileExists(copy)) {
     run.locationCode = LocationCode::kForwardReadHallOfFame;
-    const std::string bytes = readFile(copy);
+    if (!forwarding.hallOfFame) forwarding.hallOfFame = readFile(copy);
     run.locationCode = LocationCode::kForwardWriteHallOfFame;
-    replaceFile(target, bytes);
+    forwarding.links.link(resolvePath(copy), target, *forwarding.hallOfFame);
+    forwarding.ibbs.add(name);
   }
-  if (fileExists(target)) mailDownlink(run, downlink, "Tavrel HOF File", target);
+  if (!forwarding.ibbs.holds(name)) return std::nullopt;
+  return target;
 }
 
 }  // namespace
@@ -48,10 +77,23 @@ void runRegionalHub(RunContext& run) {
     return;
   }
   const std::string copy = run.path(kHallOfFameMaster);
-  for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForForwarding)) {
+  const std::vector<Downlink> downlinks = downlinksAt(run, LocationCode::kDownlinksForForwarding);
+  Forwarding forwarding(run);
+  std::vector<ToSend> toSend;
+  toSend.reserve(downlinks.size());
+  for (const Downlink& downlink : downlinks) {
     run.downlinkCode = downlink.code;
-    forwardScores(run, downlink, list);
-    forwardHallOfFame(run, downlink, copy);
+    ToSend files;
+    files.scores = linkScores(run, downlink, list, forwarding);
+    files.hallOfFame = linkHallOfFame(run, downlink, copy, forwarding);
+    toSend.push_back(std::move(files));
+  }
+  forwarding.links.flush();
+  for (std::size_t i = 0; i < downlinks.size(); ++i) {
+    run.downlinkCode = downlinks[i].code;
+    if (toSend[i].scores) mailDownlink(run, downlinks[i], "Tavrel IBBS", *toSend[i].scores);
+    if (toSend[i].hallOfFame)
+      mailDownlink(run, downlinks[i], "Tavrel HOF File", *toSend[i].hallOfFame);
   }
   deleteFileIfExists(copy);
   deleteFileIfExists(list);

@@ -48,7 +48,7 @@ std::string hallOfFameSource(RunContext& run, Role role) {
 }
 
 // The newest received league score file; every older one is deleted.
-std::optional<std::string> chooseLeagueScoreFile(const RunContext& run) {
+std::optional<std::string> chooseLeagueScoreFile(RunContext& run) {
   std::optional<std::string> chosen;
   for (const std::string& path : numberedReceived(run, "TR", run.boardCode + ".DAT")) {
     if (chosen) {
@@ -93,10 +93,18 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
   }
   run.console.progress("Updating Tavrel InterBBS Scores.......", 18);
   run.locationCode = LocationCode::kReadScoreSource;
-  const std::vector<ScoreRecord> records =
-      parseScoreRecords(role == Role::kMember ? readReceived(*source) : readFile(*source), *source);
+  // The coordinator's BOTH ranked the league a moment ago: its list is the
+  // one the ranking kept, not read back.
+  const bool ranked = role == Role::kCoordinator && run.rankedList.has_value();
+  const std::string read = ranked                  ? std::string()
+                           : role == Role::kMember ? readReceived(*source)
+                                                   : readFile(*source);
+  // The records are read as their lines are written, so a damaged one is
+  // still reported as the reading of the source.
+  const std::string bulletin = currentScoresBulletinFromText(
+      {*source, ranked ? *run.rankedList : read}, run.bbsName, run.clock.now());
   run.locationCode = LocationCode::kWriteScoresBulletin;
-  replaceFile(run.scoreBulletin, currentScoresBulletin(records, run.bbsName, run.clock.now()));
+  replaceFile(run.scoreBulletin, bulletin);
 }
 
 }  // namespace

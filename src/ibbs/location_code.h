@@ -37,7 +37,8 @@ enum class LocationCode : std::int16_t {
   kRankLeague = 27,                // coordinator: its records, loaded for ranking
   kWriteLeagueList = 28,           // the league score list
   kDownlinksForDistribution = 29,  // the downlink table for distribution
-  kReadLeagueList = 30,            // the league score list, for copying
+  // 30 read the league score list again for each downlink; the list is now
+  // written once and each downlink's file is another name of it.
   kWriteLeagueScoreFile = 31,      // a league score file for a downlink
   kReadCandidates = 37,            // the own candidate file (hall-of-fame update)
   kReadHallOfFameMaster = 38,      // the hall-of-fame master

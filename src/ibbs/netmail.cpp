@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -118,11 +119,16 @@ std::string writeTemporary(const std::string& dir, const std::string& bytes) {
 }
 
 // link(2) fails when the name exists, so two writers never share a number.
-int linkToFreeNumber(const std::string& dir, const std::string& temporary) {
-  for (int n = kFirstNumber; n <= kLastNumber; ++n) {
-    const std::string name = dir + std::to_string(n) + ".msg";
-    if (::link(temporary.c_str(), name.c_str()) == 0) return n;
-    if (errno != EEXIST) throwFileFailure(errno, name);
+// The search starts at `first`: a run that writes many messages goes on
+// after its last one instead of trying every number it has used.
+int linkToFreeNumber(const std::string& dir, const std::string& temporary, int first) {
+  for (int from : {first, kFirstNumber}) {
+    for (int n = from; n <= kLastNumber; ++n) {
+      const std::string name = dir + std::to_string(n) + ".msg";
+      if (::link(temporary.c_str(), name.c_str()) == 0) return n;
+      if (errno != EEXIST) throwFileFailure(errno, name);
+    }
+    if (from == kFirstNumber) break;
   }
   throw Failure(kTooManyFiles, "no free message number up to 9999 in " + dir);
 }
@@ -186,12 +192,16 @@ int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAdd
                  std::string_view packetStatus, std::string_view attachedFile) {
   const std::string subject = attachedFilePath(attachedFile);
   checkSubject(subject);
-  const std::string dirWithSlash = netDirectory(run);
+  // Looked up once: a coordinator writes a message for every downlink.
+  if (run.netDir.empty()) run.netDir = netDirectory(run);
+  const std::string& dirWithSlash = run.netDir;
   const std::string bytes =
       storedMessageBytes(messageName, subject, run.ownAddress, to, packetStatus, run.clock.now());
   const std::string temporary = writeTemporary(dirWithSlash, bytes);
   try {
-    const int number = linkToFreeNumber(dirWithSlash, temporary);
+    const int number =
+        linkToFreeNumber(dirWithSlash, temporary, std::max(kFirstNumber, run.nextMessageNumber));
+    run.nextMessageNumber = number + 1;
     flushDirectory(dirWithSlash);
     beforeFileSystemCall();
     ::unlink(temporary.c_str());

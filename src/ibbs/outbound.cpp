@@ -78,8 +78,9 @@ void mergeDownlinkCandidates(RunContext& run) {
   if (!isHub(run)) return;
   for (const Downlink& downlink : downlinksAt(run, LocationCode::kDownlinksForCandidates)) {
     run.downlinkCode = downlink.code;
-    const std::string received = incomingPath(run, candidateName(downlink.code));
-    if (!fileExists(received)) continue;
+    const std::optional<std::string> found = findReceived(run, candidateName(downlink.code));
+    if (!found) continue;
+    const std::string& received = *found;
     if (run.dayOfMonth() < 4) {
       run.locationCode = LocationCode::kReadDownlinkCandidates;
       const std::vector<ScoreRecord> records = parseScoreRecords(readReceived(received), received);

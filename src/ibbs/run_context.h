@@ -3,8 +3,10 @@
 // passed to every command. Every data file name is built on the program
 // directory; names are matched case-insensitively by the platform layer.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "gamedata/game_files.h"
 #include "ibbs/ibbs_config.h"
@@ -40,6 +42,15 @@ struct RunContext {
   LocationCode locationCode = LocationCode::kBeforeFirstStep;
   std::string downlinkCode;  // the downlink record read last; empty until then
   std::string accessedFile;  // the league score list while it is copied
+  // The league score list as this run's ranking wrote it, kept for the
+  // distribution and the bulletin; empty before the ranking.
+  std::optional<std::string> rankedList;
+  int nextMessageNumber = 0;  // where the next stored message's number search starts
+  std::string netDir;         // the net directory as found for the run's first message
+  // The incoming directory's files by lower-cased name, listed once per run
+  // (the first lookup), with the directory as found on disk.
+  std::optional<std::unordered_map<std::string, std::string>> incomingNames;
+  std::string incomingDir;
 
   GameFiles gameFiles;  // the game's files, on programDir
 

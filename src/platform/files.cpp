@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/failure.h"
 #include "platform/kill_point.h"
+#include "platform/large_buffer.h"
 #include "platform/write_all.h"
 
 namespace tav {
@@ -109,9 +112,31 @@ void writeAllBytes(int fd, std::string_view bytes, const std::string& path) {
   if (result.error != 0) throwFileFailure(result.error, path);
 }
 
+namespace {
+
+// True when every component of `path` is a plain name: no empty one (a
+// doubled slash), no "." and no "..".
+bool plainComponents(const std::string& path) {
+  std::size_t pos = path.starts_with('/') ? 1 : 0;
+  while (pos < path.size()) {
+    auto end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view component = std::string_view(path).substr(pos, end - pos);
+    if (component.empty() || component == "." || component == "..") return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string resolvePath(std::string_view name) {
   std::string given(name);
   std::replace(given.begin(), given.end(), '\\', '/');
+  // A name that exists as spelt is spelt as on disk in every component (each
+  // directory on the way was found as spelt), which is what the matching
+  // below prefers: one look-up instead of one per component.
+  if (!given.empty() && plainComponents(given) && pathExists(given)) return given;
   std::string result = given.starts_with('/') ? "/" : "";
   bool lookUp = true;  // once a component is missing, nothing below it exists
   std::size_t pos = 0;
@@ -149,10 +174,19 @@ bool directoryExists(std::string_view name) {
 std::string readFileHead(std::string_view name, std::size_t limit) {
   const std::string path = resolvePath(name);
   const int fd = openResolved(path, O_RDONLY);
+  // Read in one go into room for the whole file (and one byte more, to see
+  // a file that grew); a file of unknown size grows the room as it comes.
+  struct stat st {};
+  const std::size_t expected =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t room = std::min(limit, std::max<std::size_t>(expected + 1, 65536));
   std::string content;
-  char buffer[65536];
-  while (content.size() < limit) {
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
+  reserveLarge(content, room);
+  content.resize(room);
+  std::size_t size = 0;
+  while (size < limit) {
+    if (size == content.size()) content.resize(std::min(limit, content.size() * 2));
+    const ssize_t n = ::read(fd, content.data() + size, content.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
@@ -160,9 +194,10 @@ std::string readFileHead(std::string_view name, std::size_t limit) {
       throwFileFailure(err == EISDIR ? EISDIR : err, path);
     }
     if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  content.resize(size);
   return content;
 }
 
@@ -202,6 +237,10 @@ void replaceFile(std::string_view name, std::string_view bytes) {
   flushDirectoryOf(path);
 }
 
+std::string temporaryNameOf(std::string_view name) {
+  return std::string(name) + kTemporaryMark + std::to_string(::getpid());
+}
+
 void removeLeftoverTemporaries(std::string_view dir) {
   const std::string prefix =
       dir.empty() || dir.ends_with('/') ? std::string(dir) : std::string(dir) + "/";
@@ -219,6 +258,189 @@ void removeLeftoverTemporaries(std::string_view dir) {
     beforeFileSystemCall();
     ::unlink((prefix + name).c_str());
   }
+}
+
+namespace {
+
+std::string lowerCased(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return lower;
+}
+
+}  // namespace
+
+DirectoryNames::DirectoryNames(std::string_view dir) : dir_(resolvePath(dir)) {
+  if (dir_.empty() || dir_.back() != '/') dir_ += '/';
+  if (!directoryExists(dir_)) return;
+  // listDirectory sorts, so among names that differ in case only the first
+  // is found, as resolvePath chooses.
+  for (std::string& name : listDirectory(dir_))
+    names_.emplace_back(lowerCased(name), std::move(name));
+  std::stable_sort(names_.begin(), names_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::string DirectoryNames::path(std::string_view name) const {
+  const std::string lower = lowerCased(name);
+  const auto found =
+      std::lower_bound(names_.begin(), names_.end(), lower,
+                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+  if (found != names_.end() && found->first == lower) return dir_ + found->second;
+  return dir_ + std::string(name);
+}
+
+bool DirectoryNames::holds(std::string_view name) const {
+  const std::string lower = lowerCased(name);
+  const auto found =
+      std::lower_bound(names_.begin(), names_.end(), lower,
+                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+  struct stat st {};
+  return found != names_.end() && found->first == lower &&
+         ::stat((dir_ + found->second).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void DirectoryNames::add(std::string_view name) {
+  const std::string lower = lowerCased(name);
+  const auto at =
+      std::lower_bound(names_.begin(), names_.end(), lower,
+                       [](const auto& entry, const std::string& key) { return entry.first < key; });
+  if (at != names_.end() && at->first == lower) return;
+  names_.insert(at, {lower, std::string(name)});
+}
+
+void linkOrReplaceFile(std::string_view existing, std::string_view name, std::string_view bytes) {
+  linkOrReplaceResolved(resolvePath(existing), resolvePath(name), bytes);
+}
+
+namespace {
+
+// The name `path` for the file `source`, in place in one step but not yet
+// flushed; false when the file system has no hard links (nothing done).
+bool linkInPlace(const std::string& source, const std::string& path) {
+  const auto noLinks = [](int err) {
+    return err == EPERM || err == EXDEV || err == EMLINK || err == ENOTSUP || err == ENOSYS;
+  };
+  // A new name appears in one step by itself.
+  beforeFileSystemCall();
+  if (::link(source.c_str(), path.c_str()) == 0) return true;
+  if (errno != EEXIST) {
+    if (noLinks(errno)) return false;
+    throwMissingOr(errno, source);
+  }
+  const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
+  beforeFileSystemCall();
+  ::unlink(temporary.c_str());
+  beforeFileSystemCall();
+  if (::link(source.c_str(), temporary.c_str()) != 0) {
+    const int err = errno;
+    if (noLinks(err)) return false;
+    throwMissingOr(err, source);
+  }
+  // The link is a new name of data already on disk: the rename makes it
+  // replace the old file in one step, the directory's flush makes that last.
+  beforeFileSystemCall();
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    throwFileFailure(err, path);
+  }
+  // A name that already was this file is left as it is by rename, and the
+  // second name with it.
+  ::unlink(temporary.c_str());
+  return true;
+}
+
+}  // namespace
+
+void linkOrReplaceResolved(const std::string& source, const std::string& path,
+                           std::string_view bytes) {
+  if (linkInPlace(source, path))
+    flushDirectoryOf(path);
+  else
+    replaceFile(path, bytes);
+}
+
+void FileLinks::link(const std::string& existing, const std::string& path,
+                     std::string_view bytes) {
+  // replaceFile, where there are no links, flushes the directory itself.
+  if (!linkInPlace(existing, path)) return replaceFile(path, bytes);
+  // One name per directory stands for it.
+  const std::string dir = parentOf(path);
+  if (std::none_of(directories_.begin(), directories_.end(),
+                   [&](const std::string& named) { return parentOf(named) == dir; }))
+    directories_.push_back(path);
+}
+
+void FileLinks::flush() {
+  for (const std::string& named : directories_) flushDirectoryOf(named);
+  directories_.clear();
+}
+
+FileReplacements::~FileReplacements() {
+  for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
+}
+
+void FileReplacements::stage(std::string_view name, std::string_view bytes) {
+  stageResolved(resolvePath(name), bytes);
+}
+
+void FileReplacements::stageResolved(const std::string& path, std::string_view bytes) {
+  std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
+  const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  staged_.push_back({temporary, path});
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  writeAllOrClose(fd, bytes, path);
+  closeChecked(fd, path);
+}
+
+void FileReplacements::commit() {
+  if (staged_.empty()) return;
+  // The data is on disk before any rename, as replaceFile guarantees for one
+  // file. The files are flushed by several threads at once: the file system
+  // then commits their flushes together, where one after the other made a
+  // large league wait on the disk once per downlink (and a flush of the whole
+  // file system waits for every other program's writes too).
+  constexpr std::size_t kFlushers = 32;
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failedAt{-1};
+  std::atomic<int> failure{0};
+  const auto flush = [&] {
+    for (std::size_t i; (i = next++) < staged_.size();) {
+      const int fd = ::open(staged_[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
+      const int synced = fd < 0 ? -1 : ::fsync(fd);
+      const int err = errno;
+      if (fd >= 0) ::close(fd);
+      if (synced != 0 && failedAt.exchange(static_cast<int>(i)) < 0) failure = err;
+    }
+  };
+  beforeFileSystemCall();
+  {
+    std::vector<std::jthread> flushers;
+    for (std::size_t t = 1; t < std::min(kFlushers, staged_.size()); ++t)
+      flushers.emplace_back(flush);
+    flush();
+  }
+  if (failedAt >= 0)
+    throwFileFailure(failure, staged_[static_cast<std::size_t>(failedAt.load())].path);
+  std::vector<std::string> directories;
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    beforeFileSystemCall();
+    if (::rename(staged_[i].temporary.c_str(), staged_[i].path.c_str()) != 0) {
+      const int renameErr = errno;
+      staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
+      throwFileFailure(renameErr, staged_.front().path);
+    }
+    const std::string dir = parentOf(staged_[i].path);
+    if (std::find(directories.begin(), directories.end(), dir) == directories.end())
+      directories.push_back(dir);
+  }
+  // Each directory once, as replaceFile flushes it after its rename.
+  for (const std::string& dir : directories) flushDirectoryOf(dir + "/");
+  staged_.clear();
 }
 
 void deleteFile(std::string_view name) {

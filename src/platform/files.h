@@ -43,6 +43,82 @@ void flushDirectory(std::string_view dir);
 /// Deletes the temporary files of replaceFile in `dir` whose process is gone
 /// (a run killed while writing); those of live processes stay.
 void removeLeftoverTemporaries(std::string_view dir);
+/// A name beside `name` for this process's own work file, spelt as
+/// replaceFile spells its temporaries, so removeLeftoverTemporaries removes
+/// it once the process is gone.
+std::string temporaryNameOf(std::string_view name);
+/// The files of one directory by name, listed once, for a run that looks up
+/// or creates many names there: a name missing on disk makes resolvePath
+/// read the whole directory, once per name.
+class DirectoryNames {
+ public:
+  /// Lists the directory `dir` (resolved); a missing directory lists nothing.
+  explicit DirectoryNames(std::string_view dir);
+  /// The full path of `name` (a plain name) in the directory: spelt as on
+  /// disk when the listing holds it in any case, else as given. Names added
+  /// by add() count; a file deleted since the listing still does.
+  std::string path(std::string_view name) const;
+  /// True when the listing holds `name` and the file is still there.
+  bool holds(std::string_view name) const;
+  /// Notes a file created in the directory under `name`.
+  void add(std::string_view name);
+
+ private:
+  std::string dir_;                                         // ends in "/"
+  std::vector<std::pair<std::string, std::string>> names_;  // lower-cased, on disk; sorted
+};
+
+/// Gives the existing file `existing` the second name `name` (a hard link),
+/// replacing a file of that name in one step, so one file written once can be
+/// handed to many readers. On a file system without hard links `bytes` (the
+/// content of `existing`) is written there as replaceFile does. Failures as
+/// replaceFile.
+void linkOrReplaceFile(std::string_view existing, std::string_view name, std::string_view bytes);
+/// linkOrReplaceFile on paths already resolved (as DirectoryNames gives them).
+void linkOrReplaceResolved(const std::string& existing, const std::string& path,
+                           std::string_view bytes);
+/// Many names given as linkOrReplaceResolved gives one, with each directory
+/// flushed once for them all: a run that hands one file to a thousand
+/// readers waits on the disk once, not once per name. A name is in place as
+/// soon as link() returns; flush() makes them all last, so whatever must
+/// only follow a lasting name (a message that sends it) comes after it.
+class FileLinks {
+ public:
+  /// linkOrReplaceResolved without its directory's flush.
+  void link(const std::string& existing, const std::string& path, std::string_view bytes);
+  /// Flushes every directory a name was made in since the last flush.
+  void flush();
+
+ private:
+  std::vector<std::string> directories_;  // one name made in each directory
+};
+/// Several files written anew as replaceFile writes one, with one flush to
+/// disk for them all: each is staged under a temporary name, and commit()
+/// makes every staged file durable and then renames each over its name, in
+/// the order staged (all on one file system). What was not committed is removed with the object, so
+/// a failure on the way leaves every file as it was. Failures as replaceFile.
+class FileReplacements {
+ public:
+  FileReplacements() = default;
+  ~FileReplacements();
+  FileReplacements(const FileReplacements&) = delete;
+  FileReplacements& operator=(const FileReplacements&) = delete;
+
+  /// Writes `bytes` under a temporary name beside `name`.
+  void stage(std::string_view name, std::string_view bytes);
+  /// stage() for a path already resolved (as DirectoryNames gives it).
+  void stageResolved(const std::string& path, std::string_view bytes);
+  /// Flushes the staged files to disk and renames them into place.
+  void commit();
+
+ private:
+  struct Staged {
+    std::string temporary;
+    std::string path;
+  };
+  std::vector<Staged> staged_;
+};
+
 /// Deletes a file; missing: 53.
 void deleteFile(std::string_view name);
 /// Deletes a file when it exists; returns whether it did.

@@ -13,12 +13,10 @@ std::string storableText(std::string_view text) {
 }
 
 std::string printableText(std::string_view text) {
-  constexpr unsigned char kDelete = 0x7f, kCsi8Bit = 0x9b;
   std::string shown;
   shown.reserve(text.size());
   for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != kDelete && byte != kCsi8Bit) shown += c;
+    if (isPrintableByte(c)) shown += c;
   }
   return shown;
 }

@@ -16,5 +16,10 @@ std::string storableText(std::string_view text);
 /// CR, LF and the rest below 32), DEL, and 0x9B, the one-byte CSI of 8-bit
 /// terminals. Other bytes above 127 stay: they are CP437 letters.
 std::string printableText(std::string_view text);
+/// True for a byte printableText keeps.
+constexpr bool isPrintableByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 32 && byte != 0x7f && byte != 0x9b;
+}
 
 }  // namespace tav

@@ -7,6 +7,7 @@
 
 #include "ibbs/bulletins.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 
 namespace tav {
 namespace {
@@ -30,6 +31,36 @@ TEST(Bulletins, CurrentScoresByteForByte) {
       RED + "Piqua OH               \r\n" + GREEN + "2   " + RED + "A Name Of Twenty" + YELLOW +
       "      800 " + MAGENTA + "A Board Name Of Thirty C" + RED + "Troy OH                \r\n";
   EXPECT_EQ(currentScoresBulletin(records, "Approach Four", {2027, 1, 4, 13, 5, 9, 0}), expected);
+}
+
+// The scores bulletin of a large league is written straight from the lines
+// of its file; it must be what the records read from them give, for lines
+// in the written form and for every other kind a board may send.
+TEST(Bulletins, CurrentScoresFromTheFileAreThoseOfItsRecords) {
+  const std::string file =
+      "\"Ace Lindqvist\",2400,\"Approach Four\",\"Piqua OH\"\r\n"
+      "\"Nobody\",0,\"Approach Four\",\"Piqua OH\"\r\n"
+      "\r\n"
+      "\"A Name Of Twenty Ch\",800,\"A Board Name Of Thirty Chars..\",\"Troy OH\"\n"
+      "\"Neg\",-12,\"X\",\"Y\"\r\n"
+      "  Unquoted , 0050 ,Approach Four,\"L\",\"more\"\r\n"
+      "\"\x1b[2J\x9b"
+      "Evil\x7f\",12345,\"T\x07\",\"L\"\r\n"
+      "\"Twenty Characters Long Name\",32767,\"B\",\"L\"";
+  const LocalTime when{2027, 1, 4, 13, 5, 9, 0};
+  EXPECT_EQ(currentScoresBulletinFromText({"list.dat", file}, "Approach Four", when),
+            currentScoresBulletin(parseScoreRecords(file), "Approach Four", when));
+  std::string damaged = file;
+  damaged.replace(damaged.find("12345"), 5, "99999");
+  try {
+    currentScoresBulletinFromText({"list.dat", damaged}, "Approach Four", when);
+    ADD_FAILURE() << "a score beyond 16 bits was shown";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.errorNumber(), kOverflow);
+    EXPECT_EQ(failure.place(), "list.dat, record 7") << "the damaged line, blank lines counted";
+  }
+  EXPECT_THROW(currentScoresBulletinFromText({"x", "\"A\",1,\"B\"\r\n"}, "x", when), Failure)
+      << "too few fields";
 }
 
 TEST(Bulletins, HallOfFameByteForByte) {

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exchange_test_messages.h"
+#include "ibbs/exchange_records.h"
 #include "ibbs/exchange_steps.h"
+#include "ibbs/ranking.h"
+#include "platform/failure.h"
 #include "support/league_board.h"
 
 namespace tav::testing {
@@ -19,18 +24,61 @@ std::string scoreLine(const std::string& name, int score, const std::string& bbs
 
 TEST(Ranking, HighestFirstAndEqualScoresInFileOrder) {
   const struct {
-    std::vector<std::int16_t> scores;
-    std::vector<std::uint32_t> order;
+    std::vector<int> scores;
+    const char* ranked;
     const char* reason;
   } cases[] = {
-      {{50, 80, 80, 20}, {1, 2, 0, 3}, "A B C D with 50 80 80 20 rank B C A D"},
-      {{0, -5, 32767, -32768, 0}, {2, 0, 4, 1, 3}, "the ends of the 16-bit range"},
-      {{7, 7, 7}, {0, 1, 2}, "all equal: file order"},
-      {{}, {}, "nothing to rank"},
+      {{50, 80, 80, 20}, "BCAD", "A B C D with 50 80 80 20 rank B C A D"},
+      {{0, -5, 32767, -32768, 1}, "CE", "the ends of the range; 0 and below go"},
+      {{7, 7, 7}, "ABC", "all equal: file order"},
+      {{}, "", "nothing to rank"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    EXPECT_EQ(rankOrder(c.scores), c.order);
+    std::string records, ranked;
+    for (std::size_t i = 0; i < c.scores.size(); ++i)
+      records += scoreLine(std::string(1, static_cast<char>('A' + i)), c.scores[i]);
+    for (const char* name = c.ranked; *name != '\0'; ++name)
+      ranked += scoreLine(std::string(1, *name), c.scores[static_cast<std::size_t>(*name - 'A')]);
+    EXPECT_EQ(rankedRecordText(records, 1), ranked);
+  }
+}
+
+// A large league is ranked in parts by several threads: however the text is
+// cut (at a blank line, a line ended by LF alone, the last line without its
+// end), the order is the one of a single pass, and a damaged line anywhere
+// fails the ranking as it fails one pass.
+TEST(Ranking, AnyNumberOfPartsGivesTheSameOrder) {
+  std::string records;
+  for (int i = 0; i < 400; ++i) {
+    records += scoreLine("P" + std::to_string(i), (i * 7919) % 23 - 3);
+    if (i % 37 == 0) records += "   \r\n";
+    if (i % 41 == 0) records += "\"L" + std::to_string(i) + "\",5,\"T\",\"L\"\n";
+  }
+  records += "\"Last\",9,\"T\",\"L\"";
+  std::vector<std::pair<int, std::string>> expected;  // a stable sort of the lines
+  for (const std::string_view line : recordLines(records))
+    expected.emplace_back(parseScoreRecord(line).score, std::string(line));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::string want;
+  for (const auto& [score, line] : expected)
+    if (score > 0) want += line + "\r\n";
+  for (std::size_t parts : {1, 2, 3, 7, 64, 1000}) {
+    SCOPED_TRACE(parts);
+    EXPECT_EQ(rankedRecordText(records, parts), want);
+  }
+  const std::string damaged = records + "\r\n\"Bad\",70000,\"T\",\"L\"\r\n" + scoreLine("Q", 1);
+  const std::string badLine =
+      std::to_string(std::count(records.begin(), records.end(), '\n') + 2);
+  for (std::size_t parts : {1, 4}) {
+    try {
+      rankedRecordText(damaged, parts, {"TAVREL1.001", damaged});
+      ADD_FAILURE() << "a score beyond 16 bits ranked in " << parts << " parts";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.errorNumber(), kOverflow);
+      EXPECT_EQ(failure.place(), "TAVREL1.001, record " + badLine);
+    }
   }
 }
 

@@ -120,5 +120,102 @@ TEST(ExchangeRecords, FileNames) {
   EXPECT_EQ(candidateName("001"), "sibbshof.001");
 }
 
+// The ranking reads each score without building texts; whatever the line,
+// it must give what the full reader gives, failures included.
+TEST(ExchangeRecords, ScoreOfALineIsTheFullReadersScore) {
+  const char* const lines[] = {
+      "\"Ann\",900,\"Tower\",\"Dayton OH\"",  // as the utility writes it
+      "\"A, B\",-32768,\"T\",\"L\"",          // comma in a name, the lowest score
+      "\"A\",32767,\"T\",\"L\"",              // the highest
+      "\"A\",0012,\"T\",\"L\"",               // leading zeros
+      "\"A\", 12,\"T\",\"L\"",                // a blank before the score
+      "\"A\",12.6,\"T\",\"L\"",               // a fraction rounds
+      "\"A\",12,\"T\",\"L\",\"more\"",        // a further field
+      "\"A\",12,T,L",                         // unquoted texts
+      "A,12,\"T\",\"L\"",                     // unquoted name
+      "\"A\",,\"T\",\"L\"",                   // no score
+      "\"A\",40000,\"T\",\"L\"",              // overflow: 6
+      "\"A\",1234567,\"T\",\"L\"",            // overflow, many digits
+      "\"A\",12,\"T\"",                       // too few fields: 62
+      "\"A\",12",                             // too few fields
+      "\"A\",12,\"T\",\"L",                   // an open quote
+      "\"A\r\",12,\"T\",\"L\"",                // a CR ends the name for the reader
+      "\"A\",-0,\"T\",\"L\"",                   // minus zero
+      "\"A\",+5,\"T\",\"L\"",                   // a plus sign
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    int want = 0, wantError = 0, got = 0, gotError = 0;
+    try {
+      want = parseScoreRecord(line).score;
+    } catch (const Failure& failure) {
+      wantError = failure.errorNumber();
+    }
+    try {
+      got = scoreOfRecordLine(line);
+    } catch (const Failure& failure) {
+      gotError = failure.errorNumber();
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(gotError, wantError);
+  }
+}
+
+// A line in the written form is used as it stands (merged, ranked, shown):
+// it must be exactly what writing its record gives, and every other line
+// must be refused so that the full reader and writer take it.
+TEST(ExchangeRecords, APlainLineIsWhatWritingItsRecordGives) {
+  const struct {
+    const char* line;
+    bool plain;
+  } cases[] = {
+      {"\"Ann\",900,\"Tower\",\"Dayton OH\"", true},
+      {"\"A, B\",-32768,\"T\",\"L\"", true},
+      {"\"A\",0,\"\",\"\"", true},
+      {"\"\x9b\x1b[5m\",32767,\"T\",\"L\"", true},  // shown filtered, stored as sent
+      {"\"A\",0012,\"T\",\"L\"", false},
+      {"\"A\",-0,\"T\",\"L\"", false},
+      {"\"A\",+5,\"T\",\"L\"", false},
+      {"\"A\", 12,\"T\",\"L\"", false},
+      {" \"A\",12,\"T\",\"L\"", false},
+      {"\"A\",12,\"T\",\"L\" ", false},
+      {"\"A\",12,\"T\" ,\"L\"", false},
+      {"\"A\",12,\"T\",\"L\",\"more\"", false},
+      {"\"A\",12,\"T\",\"L\r\"", false},
+      {"\"A\r\",12,\"T\",\"L\"", false},
+      {"\"A\",40000,\"T\",\"L\"", false},
+      {"\"A\",12,\"T\",\"L", false},
+      {"\"A\",12,T,\"L\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<ScoreRecordView> plain = plainScoreRecord(c.line);
+    ASSERT_EQ(plain.has_value(), c.plain);
+    if (!plain) continue;
+    const ScoreRecord record = parseScoreRecord(c.line);
+    EXPECT_EQ(scoreRecordText(record), std::string(c.line) + "\r\n");
+    EXPECT_EQ(plain->name, record.name);
+    EXPECT_EQ(plain->score, record.score);
+    EXPECT_EQ(plain->bbsName, record.bbsName);
+    EXPECT_EQ(plain->location, record.location);
+  }
+}
+
+TEST(ExchangeRecords, PositiveLinesAreWhatThePositiveRecordsWrite) {
+  const std::string text =
+      "\"Ann\",900,\"T\",\"L\"\r\n"
+      "\"Zero\",0,\"T\",\"L\"\r\n"
+      "\"Neg\",-3,\"T\",\"L\"\r\n"
+      "  \"Padded\" , 0040 ,T,\"L\"\r\n"  // read and written anew
+      "\"Quote\"d\",7,\"T\",\"L\",\"extra\"\n"
+      "\"Bob\",12.5,\"T\",\"L\"\r\n";
+  const std::vector<std::string_view> lines = recordLines(text);
+  std::string added = "kept\r\n";
+  addPositiveScoreLines(added, lines);
+  EXPECT_EQ(added, "kept\r\n" + positiveScoreText(parseScoreRecords(text)));
+  std::string failed;
+  EXPECT_THROW(addPositiveScoreLines(failed, recordLines("\"A\",99999,\"T\",\"L\"\r\n")), Failure);
+}
+
 }  // namespace
 }  // namespace tav

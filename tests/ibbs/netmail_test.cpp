@@ -189,7 +189,7 @@ TEST_F(NetmailWriter, TakesTheLowestFreeNumbersFromTwo) {
     const char* why;
   } cases[] = {
       {{}, 2, 3, "1.msg is the tosser's highwater slot and is never used"},
-      {{"1.msg", "3.msg"}, 2, 4, "gaps are filled, each search starts again at 2"},
+      {{"1.msg", "3.msg"}, 2, 4, "gaps are filled, each run's search starts at 2"},
       {{"2.msg", "3.msg", "4.msg"}, 5, 6, "taken numbers are skipped"},
       {{"2.MSG"}, 2, 3, "the tosser reads lower-case names only; 2.MSG is no message"},
       {{"lastread", "2.tmp"}, 2, 3, "other files do not count"},
@@ -199,6 +199,7 @@ TEST_F(NetmailWriter, TakesTheLowestFreeNumbersFromTwo) {
     std::filesystem::remove_all(board.dir() + "net");
     std::filesystem::create_directory(board.dir() + "net");
     for (const std::string& name : c.present) board.write("net/" + name, "old");
+    board.run.nextMessageNumber = 0;  // a new run
     EXPECT_EQ(send(), c.first);
     EXPECT_EQ(send(), c.second);
     for (const std::string& name : c.present) EXPECT_EQ(board.read("net/" + name), "old");

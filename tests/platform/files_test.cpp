@@ -156,5 +156,78 @@ TEST(ProgramDirectoryTest, FromArgvOrTheExecutable) {
   EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }
 
+// One file handed to many readers: each name is the same file, and a name
+// that existed is replaced in one step.
+TEST_F(FilesTest, LinkOrReplaceGivesTheFileAnotherName) {
+  put("list", "ranked\r\n");
+  put("TR1003.DAT", "old");
+  linkOrReplaceFile(dir_ + "list", dir_ + "TR1003.DAT", "ranked\r\n");
+  linkOrReplaceFile(dir_ + "list", dir_ + "TR1004.DAT", "ranked\r\n");
+  EXPECT_EQ(readFile(dir_ + "TR1003.DAT"), "ranked\r\n");
+  EXPECT_TRUE(fs::equivalent(dir_ + "list", dir_ + "TR1004.DAT"));
+  // The list written anew later is a new file; what was handed out stays.
+  replaceFile(dir_ + "list", "next");
+  EXPECT_EQ(readFile(dir_ + "TR1004.DAT"), "ranked\r\n");
+  EXPECT_EQ(failureNumber([&] { linkOrReplaceFile(dir_ + "gone", dir_ + "x", ""); }),
+            kFileNotFound);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 3)
+      << "no temporary file left";
+}
+
+// Many names of one file with one flush: each is in place at once, an old
+// file of the name is replaced, and a name that already was the file stays.
+TEST_F(FilesTest, FileLinksNameOneFileManyTimes) {
+  put("list", "ranked\r\n");
+  put("TR1003.DAT", "old");
+  fs::create_directories(dir_ + "sub");
+  FileLinks links;
+  links.link(dir_ + "list", dir_ + "TR1003.DAT", "ranked\r\n");
+  links.link(dir_ + "list", dir_ + "TR1004.DAT", "ranked\r\n");
+  links.link(dir_ + "list", dir_ + "sub/TR1005.DAT", "ranked\r\n");
+  EXPECT_TRUE(fs::equivalent(dir_ + "list", dir_ + "TR1003.DAT")) << "before the flush";
+  links.link(dir_ + "list", dir_ + "TR1004.DAT", "ranked\r\n");  // the same file again
+  links.flush();
+  for (const char* name : {"TR1003.DAT", "TR1004.DAT", "sub/TR1005.DAT"})
+    EXPECT_TRUE(fs::equivalent(dir_ + "list", dir_ + name)) << name;
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 4)
+      << "no temporary file left";
+  EXPECT_EQ(failureNumber([&] { links.link(dir_ + "gone", dir_ + "x", ""); }), kFileNotFound);
+}
+
+TEST_F(FilesTest, ReplacementsTakeEffectTogetherOrNotAtAll) {
+  put("a", "old a");
+  {
+    FileReplacements uncommitted;
+    uncommitted.stage(dir_ + "a", "new a");
+    uncommitted.stage(dir_ + "b", "new b");
+  }
+  EXPECT_EQ(readFile(dir_ + "a"), "old a");
+  EXPECT_FALSE(fileExists(dir_ + "b"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 1);
+  FileReplacements replacements;
+  for (int i = 0; i < 40; ++i)
+    replacements.stage(dir_ + "f" + std::to_string(i), std::to_string(i));
+  replacements.stage(dir_ + "A", "new a");  // found as "a"
+  replacements.commit();
+  EXPECT_EQ(readFile(dir_ + "a"), "new a");
+  EXPECT_EQ(readFile(dir_ + "f39"), "39");
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 41);
+}
+
+TEST_F(FilesTest, DirectoryNamesFindAnyCaseFromOneListing) {
+  put("TAVREL.003", "x");
+  const DirectoryNames names(dir_);
+  EXPECT_EQ(names.path("tavrel.003"), dir_ + "TAVREL.003");
+  EXPECT_EQ(names.path("TR1003.DAT"), dir_ + "TR1003.DAT") << "a new name as given";
+  EXPECT_TRUE(names.holds("Tavrel.003"));
+  EXPECT_FALSE(names.holds("TR1003.DAT"));
+  DirectoryNames added(dir_);
+  put("TR1003.DAT", "y");
+  added.add("TR1003.DAT");
+  EXPECT_TRUE(added.holds("tr1003.dat"));
+  fs::remove(dir_ + "TAVREL.003");
+  EXPECT_FALSE(added.holds("TAVREL.003")) << "gone since the listing";
+}
+
 }  // namespace
 }  // namespace tav

@@ -1,0 +1,28 @@
+#pragma once
+// The ranking of the whole league: score record lines ordered by score,
+// highest first, equal scores in file order, by counting (scores are 16-bit)
+// and moving each line once.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "ibbs/exchange_records.h"
+
+namespace tav {
+
+/// The record lines of `records` (lines as recordLines splits them: CR LF or
+/// LF ended, blank ones skipped) whose score is above 0, each followed by CR
+/// LF, highest score first and equal scores in file order. The text is cut
+/// into `parts` pieces at line ends, each counted and placed by a thread of
+/// its own; the order is the same for any number. Failures as
+/// scoreOfRecordLine, the first line's in file order, placed at its line of
+/// `source`.
+std::string rankedRecordText(std::string_view records, std::size_t parts,
+                             const RecordSource& source = {});
+
+/// How many parts rankedRecordText best uses for `bytes` of records: one for
+/// a small league, a few threads for a large one.
+std::size_t rankingParts(std::size_t bytes);
+
+}  // namespace tav
