@@ -20,7 +20,7 @@ namespace {
 // file is another name of it (or, without hard links, a copy of the bytes
 // the ranking kept), so a large league is neither re-read nor re-written.
 // The names are all made and flushed to disk before the first message that
-// sends one.
+// sends one, and the messages are flushed together.
 void distributeScores(RunContext& run, const std::string& bytes) {
   if (!isHub(run)) return;
   const std::string list = resolvePath(run.path(kLeagueScoreList));
@@ -42,10 +42,10 @@ void distributeScores(RunContext& run, const std::string& bytes) {
   }
   links.flush();
   run.accessedFile.clear();
-  for (std::size_t i = 0; i < downlinks.size(); ++i) {
-    run.downlinkCode = downlinks[i].code;
-    mailDownlink(run, downlinks[i], "Tavrel IBBS", targets[i]);
-  }
+  DownlinkMail mail(run);
+  for (std::size_t i = 0; i < downlinks.size(); ++i)
+    mail.add(downlinks[i], "Tavrel IBBS", std::move(targets[i]));
+  mail.send();
 }
 
 std::vector<HallOfFameEntry> readMaster(RunContext& run) {
@@ -73,10 +73,10 @@ void sendHallOfFame(RunContext& run, const std::string& workFile, const std::str
     ibbs.add(name);
   }
   links.flush();
-  for (std::size_t i = 0; i < downlinks.size(); ++i) {
-    run.downlinkCode = downlinks[i].code;
-    mailDownlink(run, downlinks[i], "Tavrel HOF", targets[i]);
-  }
+  DownlinkMail mail(run);
+  for (std::size_t i = 0; i < downlinks.size(); ++i)
+    mail.add(downlinks[i], "Tavrel HOF", std::move(targets[i]));
+  mail.send();
 }
 
 void updateHallOfFame(RunContext& run) {

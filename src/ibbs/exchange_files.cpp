@@ -112,4 +112,27 @@ void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view su
            attachedFile);
 }
 
+void DownlinkMail::add(const Downlink& downlink, std::string_view subject,
+                       std::string attachedFile) {
+  letters_.push_back({downlink, std::string(subject), std::move(attachedFile)});
+}
+
+void DownlinkMail::send() {
+  if (run_.config.mailerLink == MailerLink::kFlowFiles) {
+    for (const Letter& letter : letters_) {
+      run_.downlinkCode = letter.downlink.code;
+      mailDownlink(run_, letter.downlink, letter.subject, letter.attachedFile);
+    }
+  } else {
+    NetmailBatch batch(run_);
+    for (const Letter& letter : letters_) {
+      run_.downlinkCode = letter.downlink.code;
+      batch.add(letter.subject, parseNetworkAddress(letter.downlink.address),
+                letter.downlink.packetStatus, letter.attachedFile);
+    }
+    batch.send();
+  }
+  letters_.clear();
+}
+
 }  // namespace tav

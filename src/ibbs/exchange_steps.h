@@ -50,6 +50,26 @@ void sendFile(RunContext& run, std::string_view messageName, const NetworkAddres
 /// Sends a file to a downlink with its own packet status (sendFile).
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile);
+/// Files for many downlinks, each sent as mailDownlink sends one, gathered
+/// so that they go with one flush to disk: stored messages as a NetmailBatch
+/// writes them, flow-file lines one by one. Each is sent with the downlink
+/// code it was added under as the current one. Call send() once the attached
+/// files are on disk; what was not sent is not sent.
+class DownlinkMail {
+ public:
+  explicit DownlinkMail(RunContext& run) : run_(run) {}
+  void add(const Downlink& downlink, std::string_view subject, std::string attachedFile);
+  void send();
+
+ private:
+  struct Letter {
+    Downlink downlink;
+    std::string subject;
+    std::string attachedFile;
+  };
+  RunContext& run_;
+  std::vector<Letter> letters_;
+};
 
 /// The month check of the game's files: the roll-over when the game has not
 /// made it yet in the new month, under the lock the game takes for them.

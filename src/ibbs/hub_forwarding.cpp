@@ -89,12 +89,12 @@ void runRegionalHub(RunContext& run) {
     toSend.push_back(std::move(files));
   }
   forwarding.links.flush();
+  DownlinkMail mail(run);
   for (std::size_t i = 0; i < downlinks.size(); ++i) {
-    run.downlinkCode = downlinks[i].code;
-    if (toSend[i].scores) mailDownlink(run, downlinks[i], "Tavrel IBBS", *toSend[i].scores);
-    if (toSend[i].hallOfFame)
-      mailDownlink(run, downlinks[i], "Tavrel HOF File", *toSend[i].hallOfFame);
+    if (toSend[i].scores) mail.add(downlinks[i], "Tavrel IBBS", *toSend[i].scores);
+    if (toSend[i].hallOfFame) mail.add(downlinks[i], "Tavrel HOF File", *toSend[i].hallOfFame);
   }
+  mail.send();
   deleteFileIfExists(copy);
   deleteFileIfExists(list);
   run.console.progress("Tavrel Inbound Processing Complete...........", 18);

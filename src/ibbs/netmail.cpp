@@ -93,7 +93,8 @@ constexpr std::string_view kWorkFileSuffix = ".tmp";
 
 // The message under its work file's name, on disk before it gets its number:
 // a power cut after the link must not leave the mailer an empty message.
-std::string writeTemporary(const std::string& dir, const std::string& bytes) {
+// A batch flushes its messages together instead (`flush` false).
+std::string writeTemporary(const std::string& dir, const std::string& bytes, bool flush = true) {
   static std::atomic<int> serial = 0;
   std::string path = dir + std::string(kWorkFilePrefix) + std::to_string(::getpid()) + "-" +
                      std::to_string(++serial) + std::string(kWorkFileSuffix);
@@ -102,8 +103,10 @@ std::string writeTemporary(const std::string& dir, const std::string& bytes) {
   if (fd < 0) throwFileFailure(errno, path);
   try {
     writeAllBytes(fd, bytes, path);
-    beforeFileSystemCall();
-    if (::fsync(fd) != 0) throwFileFailure(errno, path);
+    if (flush) {
+      beforeFileSystemCall();
+      if (::fsync(fd) != 0) throwFileFailure(errno, path);
+    }
   } catch (...) {
     ::close(fd);
     ::unlink(path.c_str());
@@ -188,15 +191,54 @@ void removeLeftoverMessages(const RunContext& run) {
   }
 }
 
-int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
-                 std::string_view packetStatus, std::string_view attachedFile) {
+namespace {
+
+// The message's bytes, and the net directory looked up once a run: a
+// coordinator writes a message for every downlink.
+std::string messageFor(RunContext& run, std::string_view messageName, const NetworkAddress& to,
+                       std::string_view packetStatus, std::string_view attachedFile) {
   const std::string subject = attachedFilePath(attachedFile);
   checkSubject(subject);
-  // Looked up once: a coordinator writes a message for every downlink.
   if (run.netDir.empty()) run.netDir = netDirectory(run);
+  return storedMessageBytes(messageName, subject, run.ownAddress, to, packetStatus,
+                            run.clock.now());
+}
+
+}  // namespace
+
+NetmailBatch::~NetmailBatch() {
+  for (const Message& message : messages_) ::unlink(message.temporary.c_str());
+}
+
+void NetmailBatch::add(std::string_view messageName, const NetworkAddress& to,
+                       std::string_view packetStatus, std::string_view attachedFile) {
+  const std::string bytes = messageFor(run_, messageName, to, packetStatus, attachedFile);
+  messages_.push_back({writeTemporary(run_.netDir, bytes, false), run_.downlinkCode});
+}
+
+void NetmailBatch::send() {
+  if (messages_.empty()) return;
+  std::vector<std::string> temporaries;
+  for (const Message& message : messages_) temporaries.push_back(message.temporary);
+  flushFilesTogether(temporaries);
+  for (const Message& message : messages_) {
+    run_.downlinkCode = message.downlinkCode;
+    run_.nextMessageNumber = linkToFreeNumber(run_.netDir, message.temporary,
+                                              std::max(kFirstNumber, run_.nextMessageNumber)) +
+                             1;
+  }
+  flushDirectory(run_.netDir);
+  for (const Message& message : messages_) {
+    beforeFileSystemCall();
+    ::unlink(message.temporary.c_str());
+  }
+  messages_.clear();
+}
+
+int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
+                 std::string_view packetStatus, std::string_view attachedFile) {
+  const std::string bytes = messageFor(run, messageName, to, packetStatus, attachedFile);
   const std::string& dirWithSlash = run.netDir;
-  const std::string bytes =
-      storedMessageBytes(messageName, subject, run.ownAddress, to, packetStatus, run.clock.now());
   const std::string temporary = writeTemporary(dirWithSlash, bytes);
   try {
     const int number =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ibbs/network_address.h"
 
@@ -43,6 +44,33 @@ std::string storedMessageBytes(std::string_view messageName, std::string_view su
 /// which the tosser would cut or split, 64. Nothing is written on failure.
 int writeNetmail(RunContext& run, std::string_view messageName, const NetworkAddress& to,
                  std::string_view packetStatus, std::string_view attachedFile);
+
+/// Messages written as writeNetmail writes one, many at a time: each is
+/// written under its work file as it is added (with the downlink code the
+/// run holds then, for the error reporter); send() flushes them all to disk
+/// together, gives each its number in the order added and flushes the net
+/// directory once, so a thousand messages wait on the disk twice, not two
+/// thousand times. What was not sent is removed with the batch. Failures as
+/// writeNetmail.
+class NetmailBatch {
+ public:
+  explicit NetmailBatch(RunContext& run) : run_(run) {}
+  ~NetmailBatch();
+  NetmailBatch(const NetmailBatch&) = delete;
+  NetmailBatch& operator=(const NetmailBatch&) = delete;
+
+  void add(std::string_view messageName, const NetworkAddress& to, std::string_view packetStatus,
+           std::string_view attachedFile);
+  void send();
+
+ private:
+  struct Message {
+    std::string temporary;
+    std::string downlinkCode;
+  };
+  RunContext& run_;
+  std::vector<Message> messages_;
+};
 
 /// Deletes the work files of messages and busy flags in the configured net
 /// directory (or outbound) whose writer is gone (a run killed while writing

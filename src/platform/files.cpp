@@ -379,6 +379,38 @@ void FileLinks::flush() {
   directories_.clear();
 }
 
+void flushFilesTogether(const std::vector<std::string>& files,
+                        const std::vector<std::string>& reportedAs) {
+  if (files.empty()) return;
+  // Several threads at once: the file system then commits their flushes
+  // together, where one after the other made a large league wait on the disk
+  // once per downlink (and a flush of the whole file system waits for every
+  // other program's writes too).
+  constexpr std::size_t kFlushers = 32;
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failedAt{-1};
+  std::atomic<int> failure{0};
+  const auto flush = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+      const int synced = fd < 0 ? -1 : ::fsync(fd);
+      const int err = errno;
+      if (fd >= 0) ::close(fd);
+      if (synced != 0 && failedAt.exchange(static_cast<int>(i)) < 0) failure = err;
+    }
+  };
+  beforeFileSystemCall();
+  {
+    std::vector<std::jthread> flushers;
+    for (std::size_t t = 1; t < std::min(kFlushers, files.size()); ++t) flushers.emplace_back(flush);
+    flush();
+  }
+  if (failedAt >= 0) {
+    const auto i = static_cast<std::size_t>(failedAt.load());
+    throwFileFailure(failure, i < reportedAs.size() ? reportedAs[i] : files[i]);
+  }
+}
+
 FileReplacements::~FileReplacements() {
   for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
 }
@@ -400,32 +432,14 @@ void FileReplacements::stageResolved(const std::string& path, std::string_view b
 void FileReplacements::commit() {
   if (staged_.empty()) return;
   // The data is on disk before any rename, as replaceFile guarantees for one
-  // file. The files are flushed by several threads at once: the file system
-  // then commits their flushes together, where one after the other made a
-  // large league wait on the disk once per downlink (and a flush of the whole
-  // file system waits for every other program's writes too).
-  constexpr std::size_t kFlushers = 32;
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> failedAt{-1};
-  std::atomic<int> failure{0};
-  const auto flush = [&] {
-    for (std::size_t i; (i = next++) < staged_.size();) {
-      const int fd = ::open(staged_[i].temporary.c_str(), O_RDONLY | O_CLOEXEC);
-      const int synced = fd < 0 ? -1 : ::fsync(fd);
-      const int err = errno;
-      if (fd >= 0) ::close(fd);
-      if (synced != 0 && failedAt.exchange(static_cast<int>(i)) < 0) failure = err;
-    }
-  };
-  beforeFileSystemCall();
-  {
-    std::vector<std::jthread> flushers;
-    for (std::size_t t = 1; t < std::min(kFlushers, staged_.size()); ++t)
-      flushers.emplace_back(flush);
-    flush();
+  // file.
+  std::vector<std::string> temporaries;
+  std::vector<std::string> paths;
+  for (const Staged& file : staged_) {
+    temporaries.push_back(file.temporary);
+    paths.push_back(file.path);
   }
-  if (failedAt >= 0)
-    throwFileFailure(failure, staged_[static_cast<std::size_t>(failedAt.load())].path);
+  flushFilesTogether(temporaries, paths);
   std::vector<std::string> directories;
   for (std::size_t i = 0; i < staged_.size(); ++i) {
     beforeFileSystemCall();

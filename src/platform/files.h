@@ -92,6 +92,11 @@ class FileLinks {
  private:
   std::vector<std::string> directories_;  // one name made in each directory
 };
+/// Flushes the written files `files` to disk together, by several threads.
+/// A failure throws the errno's Failure naming the file's entry in
+/// `reportedAs` (the name the caller knows it by), else the file.
+void flushFilesTogether(const std::vector<std::string>& files,
+                        const std::vector<std::string>& reportedAs = {});
 /// Several files written anew as replaceFile writes one, with one flush to
 /// disk for them all: each is staged under a temporary name, and commit()
 /// makes every staged file durable and then renames each over its name, in
