@@ -29,12 +29,6 @@ int occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string clockText(const DoorHarness& door) {
-  std::string text;
-  for (int c = 72; c <= 80; ++c) text += static_cast<char>(door.cell(25, c).character);
-  return text;
-}
-
 HarnessOptions startingAt(int hour, int minute, int second, int minutes = 20) {
   HarnessOptions o;
   o.start = LocalTime{2026, 12, 23, hour, minute, second, 0};
@@ -100,7 +94,7 @@ TEST(CallClock, ACallAcrossMidnightKeepsItsMinutes) {
   EXPECT_EQ(door.clock.now().hour, 0);
   EXPECT_EQ(doorMinutesLeft(), 15);
   doorPrint("");
-  EXPECT_EQ(clockText(door), " 15 min. ");
+  EXPECT_EQ(door.statusClock(), " 15 min. ");
 }
 
 TEST(CallClock, AWallClockSetBackALittleIsNoMidnight) {
@@ -130,7 +124,7 @@ TEST(CallClock, HugeAllowancesAreHeldNotOverflowed) {
     door.clock.advanceSeconds(30);
     EXPECT_FALSE(door.runUntilReturn([] { doorPrint(""); })) << "no Time Limit Exceeded";
     EXPECT_EQ(doorMinutesLeft(), c.left);
-    EXPECT_EQ(clockText(door), " 1966560 ") << "the minutes shown";
+    EXPECT_EQ(door.statusClock(), " 1966560 ") << "the minutes shown";
   }
 }
 
@@ -151,7 +145,7 @@ TEST(CallClock, StatusShowsTheMinutesRoundedUp) {
     DoorHarness door(startingAt(10, 0, 0, c.minutes));
     door.clock.advanceSeconds(c.after);
     doorPrint("");
-    EXPECT_EQ(clockText(door), c.shown);
+    EXPECT_EQ(door.statusClock(), c.shown);
     EXPECT_EQ(door.cell(25, 72).attribute, 27) << "in the status colour";
   }
 }

@@ -38,12 +38,6 @@ HarnessOptions withSettings(std::function<void(DoorSettings&)> change) {
   return o;
 }
 
-std::string clockText(const DoorHarness& door) {
-  std::string text;
-  for (int c = 72; c <= 80; ++c) text += static_cast<char>(door.cell(25, c).character);
-  return text;
-}
-
 TEST(SysopKeys, EndOrKeepTheCall) {
   struct Case {
     const char* reason;
@@ -73,14 +67,14 @@ TEST(SysopKeys, TimeKeysMoveTheCallClockByWholeMinutes) {
   for (int i = 0; i < 3; ++i) door.sysop().press(altKey(kAltMinus));
   doorIdle();
   doorPrint("");
-  EXPECT_EQ(clockText(door), " 17 min. ");
+  EXPECT_EQ(door.statusClock(), " 17 min. ");
   EXPECT_EQ(doorMinutesLeft(), 17);
 
   for (int i = 0; i < 5; ++i) door.sysop().press(altKey(kAltEquals));
   doorIdle();
   EXPECT_FALSE(door.runUntilReturn([] { doorPrint(""); }))
       << "minutes added at the start of a call are not mistaken for a midnight";
-  EXPECT_EQ(clockText(door), " 22 min. ");
+  EXPECT_EQ(door.statusClock(), " 22 min. ");
 }
 
 TEST(SysopKeys, TimeKeysAreBlockedWhileTheClockIsStoppedOrBarred) {

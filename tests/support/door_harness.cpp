@@ -103,6 +103,12 @@ std::string DoorHarness::row(int r) const {
 
 Cell DoorHarness::cell(int r, int c) const { return screen().at(r, c); }
 
+std::string DoorHarness::statusClock() const {
+  std::string text;
+  for (int c = 72; c <= 80; ++c) text += static_cast<char>(cell(25, c).character);
+  return text;
+}
+
 std::string DoorHarness::dump() const {
   std::string text;
   for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";

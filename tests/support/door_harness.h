@@ -67,6 +67,9 @@ class DoorHarness {
   std::string row(int r) const;
   /// The cell at row r, column c (1-based).
   Cell cell(int r, int c) const;
+  /// The status area's minutes left as shown (row 25, columns 72-80,
+  /// blanks kept).
+  std::string statusClock() const;
   /// Every row, trimmed, one per line: for failure messages.
   std::string dump() const;
 
