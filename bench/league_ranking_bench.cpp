@@ -73,10 +73,12 @@ class Coordinator {
     std::filesystem::remove(run_.outboundScoreFile);
   }
   // The outbound score file as the merge leaves it, and the same records alone for sort.
+  // No league score list is left from before: the last run's INBOUND deleted it.
   void writeMerged(const std::string& sortInput) const {
     std::string all;
     for (const std::string& r : records_) all += r;
     board_.write("TAVREL1.001", "\"3\"\r\n" + all);
+    std::filesystem::remove(board_.dir() + "ibbs/RAVAVAZ.dat");
     std::ofstream(sortInput, std::ios::binary) << all;
   }
   RunContext& run() { return run_; }
