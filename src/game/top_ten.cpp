@@ -191,6 +191,10 @@ void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode) 
   for (TopTenSlot* slot : {&topTen.lastMonth, &topTen.allTime})
     slot->name = printableText(slot->name);
   for (TopTenSlot& slot : topTen.slots) slot.name = printableText(slot.name);
+  // A bulletin kept in the board's own directory leaves the work files of a
+  // writer killed there; the door directory's own are cleared by the lock.
+  for (const std::string* name : {&config.asciiBulletin, &config.ansiBulletin})
+    if (name->find_first_of("/\\") != std::string::npos) removeLeftoverTemporariesOf(*name);
   replaceFile(config.asciiBulletin, asciiBulletin(topTen));
   replaceFile(config.ansiBulletin, ansiBulletin(topTen, monthCode));
 }

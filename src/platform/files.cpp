@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/kill_point.h"
 #include "platform/large_buffer.h"
+#include "platform/process_gone.h"
 #include "platform/write_all.h"
 
 namespace tav {
@@ -511,6 +512,21 @@ std::vector<std::string> listDirectory(std::string_view dir) {
 
 void flushDirectory(std::string_view dir) {
   flushDirectoryOf((dir.empty() ? std::string(".") : resolvePath(dir)) + "/");
+}
+
+void removeLeftoverTemporariesOf(std::string_view name) {
+  const std::string path = resolvePath(name);
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string own = path.substr(dir.size()) + kTemporaryMark;
+  if (!directoryExists(dir.empty() ? "." : dir)) return;
+  for (const std::string& entry : listDirectory(dir.empty() ? "." : dir)) {
+    if (!entry.starts_with(own)) continue;
+    const long pid = processIdIn(entry.data() + own.size(), entry.data() + entry.size());
+    if (!processIsGone(pid)) continue;
+    beforeFileSystemCall();
+    ::unlink((dir + entry).c_str());
+  }
 }
 
 }  // namespace tav

@@ -37,6 +37,10 @@ void writeAllBytes(int fd, std::string_view bytes, const std::string& path);
 /// the process id) renamed over it, then flushes the directory, so a reader
 /// never sees it missing or half written, even after a crash or power cut.
 void replaceFile(std::string_view name, std::string_view bytes);
+/// Deletes the temporary files replaceFile left for `name` alone (its name,
+/// ".tmp" and a process id) whose process is gone, for a file kept in a
+/// directory shared with others, where nothing else may be touched.
+void removeLeftoverTemporariesOf(std::string_view name);
 /// Flushes the directory `dir` ("" the current one) to disk, so a name made
 /// in it (a rename, a link) survives a power cut.
 void flushDirectory(std::string_view dir);

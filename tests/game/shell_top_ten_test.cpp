@@ -3,6 +3,7 @@
 #include "game/top_ten.h"
 #include "platform/failure.h"
 #include "shell_temp_dir.h"
+#include "support/kill_points.h"
 
 namespace tav {
 namespace {
@@ -171,6 +172,32 @@ TEST_F(ShellBulletinFiles, WritesBothBulletinsAndFailsOnAMissingDirectory) {
   EXPECT_EQ(get("tavrel.asc"), asciiBulletin(topTen));
   config.ansiBulletin = "no/such/dir/top.ans";
   EXPECT_THROW(writeTopTenBulletins(config, "12"), Failure);
+}
+
+// Bulletins the sysop keeps in the board's own directory, killed at every
+// step of writing them: the next game's bulletins leave no work file of the
+// killed writer there, and nothing else of that directory is touched.
+TEST_F(ShellBulletinFiles, AKilledWriterLeavesNoWorkFileInTheBoardsDirectory) {
+  put("tavrel.sco", formatScoreFile(scoreWith({player("Ann Lee", 10)})));
+  std::filesystem::create_directory("bulls");
+  GameConfig config;
+  config.ansiBulletin = "bulls/tavrel.ans";
+  config.asciiBulletin = "bulls\\tavrel.asc";
+  const std::string othersFile = "bulls/news.ans.tmp" + std::to_string(::getppid() + 100000);
+  const int points = testing::forEachKillPoint(
+      [&] { put(othersFile, "not ours"); },
+      [&] { writeTopTenBulletins(config, "12"); },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        writeTopTenBulletins(config, "12");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("bulls"))
+          names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{std::filesystem::path(othersFile).filename(),
+                                                   "tavrel.ans", "tavrel.asc"}));
+      });
+  EXPECT_GT(points, 5);
 }
 
 }  // namespace
