@@ -44,26 +44,60 @@ static_assert([] {
 }());
 
 using Eight = std::array<std::uint8_t, 8>;
+constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
 
-bool allPrintable(const Eight& bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-  const auto word = std::bit_cast<std::uint64_t>(bytes);
-  return ((word - kOnes * kFirstAboveControls) & ~word & kHighBits) == 0;
+// The high bit of each byte below 28 is set; only the lowest one set is sure
+// (a borrow may mark the bytes above it).
+std::uint64_t belowPrintable(std::uint64_t word) {
+  return (word - kOnes * kFirstAboveControls) & ~word & kHighBits;
 }
 
+// Four bytes spread to the low byte of four 16-bit lanes.
+constexpr std::uint64_t spreadFour(std::uint64_t four) {
+  four = (four | (four << 16)) & 0x0000FFFF0000FFFFu;
+  return (four | (four << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+// Of the sixteen bytes of eight cells, those of the first k, for k = 0..8.
+struct CellMask {
+  std::uint64_t low, high;
+};
+constexpr std::array<CellMask, 9> kFirstCells = [] {
+  std::array<CellMask, 9> masks{};
+  for (std::size_t k = 0; k <= 8; ++k)
+    for (std::size_t cell = 0; cell < k; ++cell)
+      (cell < 4 ? masks[k].low : masks[k].high) |= std::uint64_t{0xFFFF} << (16 * (cell % 4));
+  return masks;
+}();
+
 // Puts the printable bytes from p on, at most `limit` of them, into the
-// cells from `cells` on, eight at a time while it can; returns how many.
-// The eight are copied out first, so the compiler knows the cells written
-// are not the bytes read.
+// cells from `cells` on; returns how many. Where cells lie in memory as a
+// little-endian machine reads them (character, then attribute), eight bytes
+// at a time become eight cells in two words, the cells past the run's end
+// written back as they were.
 std::ptrdiff_t copyPrintable(const std::uint8_t* p, std::ptrdiff_t limit, Cell* cells,
                              std::uint8_t attribute) {
   std::ptrdiff_t n = 0;
-  for (; n + 8 <= limit; n += 8) {
-    Eight bytes;
-    std::memcpy(bytes.data(), p + n, bytes.size());
-    if (!allPrintable(bytes)) break;
-    Cell* const eight = cells + n;
-    for (std::size_t i = 0; i < bytes.size(); ++i) eight[i] = Cell{bytes[i], attribute};
+  if constexpr (std::endian::native == std::endian::little && sizeof(Cell) == 2) {
+    const std::uint64_t attributes = std::uint64_t{attribute} * 0x0100010001000100u;
+    while (n + 8 <= limit) {
+      std::uint64_t word;
+      std::memcpy(&word, p + n, sizeof word);
+      const std::uint64_t below = belowPrintable(word);
+      const auto run = below ? static_cast<std::size_t>(std::countr_zero(below)) / 8 : 8;
+      std::uint64_t old[2];
+      std::memcpy(old, cells + n, sizeof old);
+      const CellMask mask = kFirstCells[run];
+      const std::uint64_t fresh[2] = {
+          (((spreadFour(word & 0xFFFFFFFFu) | attributes) & mask.low) | (old[0] & ~mask.low)),
+          (((spreadFour(word >> 32) | attributes) & mask.high) | (old[1] & ~mask.high))};
+      std::memcpy(cells + n, fresh, sizeof fresh);
+      n += static_cast<std::ptrdiff_t>(run);
+      if (run == 8) continue;
+      if (!printable(p[n])) return n;
+      cells[n] = Cell{p[n], attribute};  // a control shown as it is, such as a bell
+      ++n;
+    }
   }
   for (; n < limit && printable(p[n]); ++n) cells[n] = Cell{p[n], attribute};
   return n;
