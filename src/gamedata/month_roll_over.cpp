@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
+#include "text/number_text.h"
 #include "text/stored_text.h"
 
 namespace tav {
@@ -27,8 +28,8 @@ bool isDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
   for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
     if (!digit(i)) return false;
-  const int month = (text[0] - '0') * 10 + (text[1] - '0');
-  const int day = (text[3] - '0') * 10 + (text[4] - '0');
+  const std::uint64_t month = scanNumber(text.substr(0, 2)).magnitude;
+  const std::uint64_t day = scanNumber(text.substr(3, 2)).magnitude;
   return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
@@ -41,7 +42,8 @@ std::string lastRunMonth(const GameFiles& files) {
   if (reader.atEnd()) throw Failure(kInputPastEnd, "no date").in(path, 1);
   const std::string date = reader.readText();
   if (!isDate(date)) {
-    throw Failure(kTypeMismatch, "not a date mm-dd-yyyy: \"" + printableText(date.substr(0, 20)) + "\"")
+    throw Failure(kTypeMismatch,
+                  "not a date mm-dd-yyyy: \"" + printableText(date.substr(0, 20)) + "\"")
         .in(path, reader.recordOfLastField());
   }
   return date.substr(0, 2);

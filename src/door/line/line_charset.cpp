@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "door/screen/cp437.h"
+#include "text/number_text.h"
 
 namespace tav {
 
@@ -42,13 +43,15 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads digits at `i` as a number held below a bound; false when none.
+// Reads the digits at `i` as a number and moves past them; false when there
+// are none or more than a screen's size could need.
 bool readNumber(std::string_view bytes, std::size_t& i, int& number) {
-  const std::size_t start = i;
-  number = 0;
-  for (; i < bytes.size() && isDigit(bytes[i]) && i - start < 4; ++i)
-    number = number * 10 + (bytes[i] - '0');
-  return i > start;
+  constexpr std::size_t kMostDigits = 4;
+  const ScannedNumber n = scanNumber(bytes.substr(i));
+  if (n.digits == 0 || n.digits > kMostDigits) return false;
+  number = static_cast<int>(n.magnitude);
+  i += n.end;
+  return true;
 }
 
 }  // namespace
