@@ -154,7 +154,7 @@ const std::string& stream(int kind) {
 }
 
 void countThroughput(benchmark::State& state, const std::string& bytes) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * std::ssize(bytes));
   if (state.range(0) == 1 || state.range(0) == 2)
     state.counters["screens_per_second"] =
         benchmark::Counter(kScreens, benchmark::Counter::kIsIterationInvariantRate);

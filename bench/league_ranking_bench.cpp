@@ -69,7 +69,7 @@ class Coordinator {
   // What the downlinks sent, back in the incoming directory.
   void deliver() const {
     for (int i = 0; i < kDownlinks; ++i)
-      board_.write("in/TAVREL1." + downlinkCode(i), "\"3\"\r\n" + records_[i]);
+      board_.write("in/TAVREL1." + downlinkCode(i), "\"3\"\r\n" + records_[static_cast<std::size_t>(i)]);
     std::filesystem::remove(run_.outboundScoreFile);
   }
   // The outbound score file as the merge leaves it, and the same records alone for sort.
@@ -119,7 +119,7 @@ double gnuSortSeconds(const std::string& input, const std::string& output) {
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_MergeDownlinks(benchmark::State& state) {
