@@ -64,14 +64,14 @@ TEST(Ranking, AnyNumberOfPartsGivesTheSameOrder) {
   std::string want;
   for (const auto& [score, line] : expected)
     if (score > 0) want += line + "\r\n";
-  for (std::size_t parts : {1, 2, 3, 7, 64, 1000}) {
+  for (const std::size_t parts : {1u, 2u, 3u, 7u, 64u, 1000u}) {
     SCOPED_TRACE(parts);
     EXPECT_EQ(rankedRecordText(records, parts), want);
   }
   const std::string damaged = records + "\r\n\"Bad\",70000,\"T\",\"L\"\r\n" + scoreLine("Q", 1);
   const std::string badLine =
       std::to_string(std::count(records.begin(), records.end(), '\n') + 2);
-  for (std::size_t parts : {1, 4}) {
+  for (const std::size_t parts : {1u, 4u}) {
     try {
       rankedRecordText(damaged, parts, {"TAVREL1.001", damaged});
       ADD_FAILURE() << "a score beyond 16 bits ranked in " << parts << " parts";
