@@ -59,6 +59,22 @@ void writeAllOrClose(int fd, std::string_view bytes, const std::string& path) {
   }
 }
 
+// writeAllOrClose for a file about to be flushed: a large one is written in
+// pieces, and the disk is set to writing each piece while the next is
+// copied, so the flush that follows waits for less. The flush still makes
+// the file durable; this only starts it sooner.
+void writeStartingWriteback(int fd, std::string_view bytes, const std::string& path) {
+  constexpr std::size_t kPiece = 8 << 20;
+  if (bytes.size() <= kPiece) return writeAllOrClose(fd, bytes, path);
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    const std::string_view piece = bytes.substr(at, kPiece);
+    writeAllOrClose(fd, piece, path);
+    // Only a hint: where the file system cannot, the flush does it all.
+    ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(piece.size()),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+}
+
 void closeChecked(int fd, const std::string& path) {
   beforeFileSystemCall();
   if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, path);
@@ -221,7 +237,7 @@ void replaceFile(std::string_view name, std::string_view bytes) {
   // above would already have failed.
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   try {
-    writeAllOrClose(fd, bytes, path);
+    writeStartingWriteback(fd, bytes, path);
     beforeFileSystemCall();
     if (::fsync(fd) != 0) throwFileFailure(errno, path);
     closeChecked(fd, path);
