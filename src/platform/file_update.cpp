@@ -75,12 +75,16 @@ void FileUpdate::commit(std::string_view recordName) const {
   deleteFile(recordName);
 }
 
+// A deletion is on disk only once its directory is: the redo record, which
+// goes next, must not outlast it on disk by a power cut and leave the file
+// back with nothing to delete it again.
 void FileUpdate::apply() const {
   for (const Change& c : changes_) {
-    if (c.remove)
-      deleteFileIfExists(c.path);
-    else
+    if (!c.remove) {
       replaceFile(c.path, c.bytes);
+    } else if (deleteFileIfExists(c.path)) {
+      flushDirectory(std::filesystem::path(c.path).parent_path().string());
+    }
   }
 }
 

@@ -43,7 +43,7 @@ TEST(DurableNames, EveryFileTheLeaguesRunsNameIsOnDisk) {
       // A busy flag is the mailer's signal for the moment; it is meant to go.
       if (!name.ends_with(".bsy")) missing.push_back(name);
     }
-    for (const JournalEntry& entry : journal.entries()) names += entry.flush ? 0 : 1;
+    for (const JournalEntry& entry : journal.entries()) names += entry.flush || entry.removal ? 0 : 1;
     EXPECT_GT(names, 3u);
     EXPECT_EQ(missing, std::vector<std::string>{});
   }

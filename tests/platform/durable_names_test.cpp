@@ -42,10 +42,28 @@ TEST(DurableNames, EveryNewNameIsFollowedByAFlushOfItsDirectory) {
     NameJournal journal;
     c.change();
     std::size_t names = 0;
-    for (const testing::JournalEntry& entry : journal.entries()) names += entry.flush ? 0 : 1;
+    for (const testing::JournalEntry& entry : journal.entries())
+      names += entry.flush || entry.removal ? 0 : 1;
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(journal.namesNotMadeDurable(), std::vector<std::string>{});
   }
+}
+
+// A deletion that is part of an update of several files is on disk before
+// the redo record goes; the record's own deletion need not be, since a
+// replay of it changes nothing.
+TEST(DurableNames, AnUpdatesDeletionsAreOnDiskBeforeItsRecordGoes) {
+  const testing::TempDir temp("tav-durable-");
+  const std::string dir = temp.dir();
+  makeDirectory(dir + "sub");
+  std::ofstream(dir + "sub/candidates") << "x";
+  NameJournal journal;
+  FileUpdate update;
+  update.replace(dir + "master", "1");
+  update.remove(dir + "sub/candidates");
+  update.commit(dir + "update.rec");
+  EXPECT_EQ(journal.removalsNotMadeDurable(), std::vector<std::string>{testing::journalPath((dir + "update.rec").c_str())});
+  EXPECT_EQ(journal.namesNotMadeDurable(), std::vector<std::string>{});
 }
 
 }  // namespace

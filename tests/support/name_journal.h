@@ -1,8 +1,8 @@
 #pragma once
 // What strace shows of a run's durability, from inside the test: while a
 // NameJournal lives, every rename(2) and link(2) (the calls that put a file
-// under its name) and every fsync(2) of the process is noted with the paths
-// involved. The test executable that includes this header (one source file
+// under its name), unlink(2) and fsync(2) of the process is noted with the
+// paths involved. The test executable that includes this header (one source file
 // of it, once) takes these calls over from the C library and passes each on.
 
 #include <dlfcn.h>
@@ -17,8 +17,9 @@
 namespace tav::testing {
 
 struct JournalEntry {
-  bool flush;        // an fsync, else a rename or link
-  std::string path;  // the file or directory flushed; the new name
+  bool flush;          // an fsync, else a rename, link or unlink
+  std::string path;    // the file or directory flushed; the new or removed name
+  bool removal = false;
 };
 
 class NameJournal {
@@ -32,10 +33,20 @@ class NameJournal {
 
   /// The new names of the run whose directory was not flushed after the name
   /// appeared: a power cut could take each of them back.
-  std::vector<std::string> namesNotMadeDurable() const {
+  std::vector<std::string> namesNotMadeDurable() const { return notFlushed(false); }
+  /// The same for names removed.
+  std::vector<std::string> removalsNotMadeDurable() const { return notFlushed(true); }
+
+  static void note(bool flush, std::string path, bool removal = false) {
+    if (NameJournal* journal = current())
+      journal->entries_.push_back({flush, std::move(path), removal});
+  }
+
+ private:
+  std::vector<std::string> notFlushed(bool removals) const {
     std::vector<std::string> missing;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].flush) continue;
+      if (entries_[i].flush || entries_[i].removal != removals) continue;
       const std::string dir = std::filesystem::path(entries_[i].path).parent_path().string();
       bool flushed = false;
       for (std::size_t j = i + 1; j < entries_.size() && !flushed; ++j)
@@ -45,11 +56,6 @@ class NameJournal {
     return missing;
   }
 
-  static void note(bool flush, std::string path) {
-    if (NameJournal* journal = current()) journal->entries_.push_back({flush, std::move(path)});
-  }
-
- private:
   static NameJournal*& current() {
     static NameJournal* journal = nullptr;
     return journal;
@@ -81,6 +87,15 @@ extern "C" int rename(const char* from, const char* to) noexcept {
   static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
   const int result = real(from, to);
   if (result == 0) tav::testing::NameJournal::note(false, tav::testing::journalPath(to));
+  return result;
+}
+
+extern "C" int unlink(const char* path) noexcept {
+  using Unlink = int (*)(const char*);
+  static const auto real = reinterpret_cast<Unlink>(::dlsym(RTLD_NEXT, "unlink"));
+  const std::string where = tav::testing::journalPath(path);
+  const int result = real(path);
+  if (result == 0) tav::testing::NameJournal::note(false, where, true);
   return result;
 }
 
