@@ -148,6 +148,20 @@ void BM_NodeCpuWithAndWithoutWatcher(benchmark::State& state) {
 
 BENCHMARK(BM_NodeCpuWithAndWithoutWatcher)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The median and the worst of the keys' delays, as counters and as the
+// summary line `label` that says `what` was timed.
+void reportKeyDelays(benchmark::State& state, std::vector<double> delays, const char* label,
+                     const char* what) {
+  std::sort(delays.begin(), delays.end());
+  const double median = delays[delays.size() / 2];
+  const double worst = delays.back();
+  state.counters["median_ms"] = median;
+  state.counters["worst_ms"] = worst;
+  tav::bench::summaryLine(
+      label, "%s, %d keys: median %.2f ms, worst %.2f ms; target median under %.1f ms: %s", what,
+      kKeys, median, worst, kDelayTargetMs, median < kDelayTargetMs ? "met" : "MISSED");
+}
+
 // The sysop's chat opened from the watcher (F10), then one letter at a time:
 // the time from the key leaving the watcher to the letter on the caller's
 // line.
@@ -186,16 +200,8 @@ void BM_WatcherKeyToCaller(benchmark::State& state) {
       }
       if (i % 60 == 59) watcher.send(MessageType::kKey, tav::monitor::encodeKey({"\r", false, 0}));
     }
-    std::sort(delays.begin(), delays.end());
-    const double median = delays[delays.size() / 2];
-    const double worst = delays.back();
-    state.counters["median_ms"] = median;
-    state.counters["worst_ms"] = worst;
-    tav::bench::summaryLine(
-        "monitor key delay",
-        "watcher key to the caller's line, %d keys: median %.2f ms, worst %.2f ms; target median "
-        "under %.1f ms: %s",
-        kKeys, median, worst, kDelayTargetMs, median < kDelayTargetMs ? "met" : "MISSED");
+    reportKeyDelays(state, std::move(delays), "monitor key delay",
+                    "watcher key to the caller's line");
   }
 }
 
@@ -288,16 +294,8 @@ void BM_WatcherProgramKeyToCaller(benchmark::State& state) {
       delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       if (i % 60 == 59) watcher.type("\r");
     }
-    std::sort(delays.begin(), delays.end());
-    const double median = delays[delays.size() / 2];
-    const double worst = delays.back();
-    state.counters["median_ms"] = median;
-    state.counters["worst_ms"] = worst;
-    tav::bench::summaryLine(
-        "monitor key delay through tavrel --watch",
-        "key typed at tavrel --watch to the caller's line, %d keys: median %.2f ms, worst %.2f "
-        "ms; target median under %.1f ms: %s",
-        kKeys, median, worst, kDelayTargetMs, median < kDelayTargetMs ? "met" : "MISSED");
+    reportKeyDelays(state, std::move(delays), "monitor key delay through tavrel --watch",
+                    "key typed at tavrel --watch to the caller's line");
   }
 }
 
