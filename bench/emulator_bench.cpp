@@ -354,10 +354,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (gameRatio > 0) {
       constexpr int kRounds = 21;
       const Paired paired = timedInTurns(3, kRounds);
-      std::printf("%s timed in turns, %d rounds: emulator %.1f MB/s, libvterm %.1f MB/s; "
-                  "ratio within a round: median %.2f, lowest %.2f\n",
-                  kNames[3], kRounds, paired.ours, paired.theirs, paired.ratio,
-                  paired.lowestRatio);
+      std::printf(
+          "%s timed in turns, %d rounds: emulator %.1f MB/s, libvterm %.1f MB/s; "
+          "ratio within a round: median %.2f, lowest %.2f\n",
+          kNames[3], kRounds, paired.ours, paired.theirs, paired.ratio, paired.lowestRatio);
       gameRatio = paired.ratio;
     }
 #endif

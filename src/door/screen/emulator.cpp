@@ -14,7 +14,15 @@ namespace tav {
 namespace {
 
 enum class Normal : std::uint8_t {
-  put, escape, avatarCommand, avatarRepeat, formFeed, carriageReturn, lineFeed, backspace, tab,
+  put,
+  escape,
+  avatarCommand,
+  avatarRepeat,
+  formFeed,
+  carriageReturn,
+  lineFeed,
+  backspace,
+  tab,
 };
 
 constexpr std::array<Normal, 256> kNormal = [] {
@@ -158,7 +166,8 @@ const std::uint8_t* Emulator::putRun(const std::uint8_t* p, const std::uint8_t* 
     Cell* const cells = &screen_.at(screen_.cursorRow, screen_.cursorColumn);
     cells[0] = Cell{p[0], attribute};
     const std::ptrdiff_t room = right_ - screen_.cursorColumn + 1;
-    const std::ptrdiff_t n = 1 + copyPrintable(p + 1, std::min(room, end - p) - 1, cells + 1, attribute);
+    const std::ptrdiff_t n =
+        1 + copyPrintable(p + 1, std::min(room, end - p) - 1, cells + 1, attribute);
     p += n;
     screen_.cursorColumn += static_cast<int>(n);
     if (screen_.cursorColumn <= right_) return p;
@@ -169,11 +178,14 @@ const std::uint8_t* Emulator::putRun(const std::uint8_t* p, const std::uint8_t* 
 }
 
 void Emulator::feed(std::uint8_t byte) {
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (parser_) {
     case Parser::normal: return normalByte(byte);
     case Parser::escape: return escapeByte(byte);
     case Parser::sequence: return sequenceByte(byte);
   }
+  // clang-format on
 }
 
 // The three sub-machines share the sequence state; music and AVATAR, once
@@ -192,6 +204,8 @@ void Emulator::escapeByte(std::uint8_t byte) {
 }
 
 void Emulator::normalByte(std::uint8_t byte) {
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (kNormal[byte]) {
     case Normal::escape:
       parser_ = Parser::escape;
@@ -215,6 +229,7 @@ void Emulator::normalByte(std::uint8_t byte) {
     case Normal::tab: return tab();
     case Normal::put: return putCharacter(byte, true);
   }
+  // clang-format on
 }
 
 void Emulator::putCharacter(std::uint8_t character, bool honourInsert) {

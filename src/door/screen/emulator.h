@@ -50,8 +50,17 @@ class Emulator {
   enum class Music : std::uint8_t { none, afterM, collecting };
   enum class Avatar : std::uint8_t { none, commandDue, collecting };
   enum class AvatarCommand : std::uint8_t {
-    none, repeat, setAttribute, moveTo, scrollUp, scrollDown, clearArea, fillArea,
-    patternLength, patternText, patternCount,
+    none,
+    repeat,
+    setAttribute,
+    moveTo,
+    scrollUp,
+    scrollDown,
+    clearArea,
+    fillArea,
+    patternLength,
+    patternText,
+    patternCount,
   };
   static constexpr std::size_t kMaxParameters = 10;
   static constexpr int kLargestParameter = 198;  // a number past it takes no more digits

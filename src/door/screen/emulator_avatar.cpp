@@ -11,7 +11,16 @@ namespace tav {
 namespace {
 
 enum class Op : std::uint8_t {
-  handBack, collect, blink, up, down, left, right, clearToEnd, insertOn, deleteCharacter,
+  handBack,
+  collect,
+  blink,
+  up,
+  down,
+  left,
+  right,
+  clearToEnd,
+  insertOn,
+  deleteCharacter,
 };
 
 struct AvatarOp {
@@ -36,7 +45,8 @@ void Emulator::avatarCommandByte(std::uint8_t byte) {
   static constexpr std::array<AvatarOp, 256> kOps = [] {
     std::array<AvatarOp, 256> t{};
     auto collect = [](int bytes, C command) {
-      return AvatarOp{Op::collect, static_cast<std::uint8_t>(bytes), false, static_cast<int>(command)};
+      return AvatarOp{Op::collect, static_cast<std::uint8_t>(bytes), false,
+                      static_cast<int>(command)};
     };
     t[1] = collect(1, C::setAttribute);
     t[2] = {Op::blink, 0, false};
@@ -63,6 +73,8 @@ void Emulator::avatarCommandByte(std::uint8_t byte) {
   if (!entry.keepsInsert) insertMode_ = false;
   int& row = screen_.cursorRow;
   int& column = screen_.cursorColumn;
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (entry.op) {
     case Op::collect: return startAvatar(static_cast<C>(entry.command), entry.bytes);
     case Op::blink: attribute_ |= 0x80; return;
@@ -75,6 +87,7 @@ void Emulator::avatarCommandByte(std::uint8_t byte) {
     case Op::deleteCharacter: return deleteCell();
     case Op::handBack: return;
   }
+  // clang-format on
 }
 
 void Emulator::avatarParameterByte(std::uint8_t byte) {
@@ -87,6 +100,8 @@ void Emulator::avatarParameterByte(std::uint8_t byte) {
 
 void Emulator::runAvatarCommand() {
   const auto b = [this](std::size_t i) { return avatarBytes_[i - 1]; };
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (avatarCommand_) {
     case AvatarCommand::repeat: return repeatCharacter(b(1), b(2));
     case AvatarCommand::setAttribute: attribute_ = b(1); return;
@@ -112,6 +127,7 @@ void Emulator::runAvatarCommand() {
     case AvatarCommand::patternCount: return expandPattern(b(1));
     case AvatarCommand::none: return;
   }
+  // clang-format on
 }
 
 // Both corners are held inside the window; a count of 0 scrolls the area by
@@ -152,7 +168,8 @@ void Emulator::expandPattern(int count) {
   const std::size_t length = patternLength_;
   ++patternDepth_;
   for (int i = 0; i < count && patternBudget_ > 0; ++i)
-    for (std::size_t j = 0; j < length && patternBudget_ > 0; ++j, --patternBudget_) feed(pattern[j]);
+    for (std::size_t j = 0; j < length && patternBudget_ > 0; ++j, --patternBudget_)
+      feed(pattern[j]);
   --patternDepth_;
   if (patternDepth_ > 0 || patternBudget_ > 0) return;
   parser_ = Parser::normal;

@@ -13,8 +13,21 @@ namespace tav {
 namespace {
 
 enum class Csi : std::uint8_t {
-  handBack, digit, separator, position, up, down, forward, back, colour, erase, eraseLine,
-  save, restore, ignore, music,
+  handBack,
+  digit,
+  separator,
+  position,
+  up,
+  down,
+  forward,
+  back,
+  colour,
+  erase,
+  eraseLine,
+  save,
+  restore,
+  ignore,
+  music,
 };
 
 constexpr std::array<Csi, 256> kCsi = [] {
@@ -70,6 +83,8 @@ void Emulator::csiByte(std::uint8_t byte) {
   const int p2 = parameterCount_ > 1 ? std::max(parameters_[1], 1) : 1;
   int& row = screen_.cursorRow;
   int& column = screen_.cursorColumn;
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (action) {
     case Csi::position: return moveTo(p1 + top_ - 1, p2 + left_ - 1);
     case Csi::up: row = std::max(row - p1, top_); return;
@@ -86,6 +101,7 @@ void Emulator::csiByte(std::uint8_t byte) {
       return;
     default: return;
   }
+  // clang-format on
 }
 
 // Numbers stop growing past 198: the next digit ends the sequence and shows.

@@ -46,11 +46,13 @@ void scrollArea(Screen& screen, Area area, int lines, std::uint8_t attribute) {
   const Cell blank{' ', attribute};
   if (lines >= height || -lines >= height) return fillArea(screen, area, blank);
   if (lines > 0) {
-    for (int row = area.top; row + lines <= area.bottom; ++row) copyRowPart(screen, row + lines, row, area);
+    for (int row = area.top; row + lines <= area.bottom; ++row)
+      copyRowPart(screen, row + lines, row, area);
     fillArea(screen, {area.bottom - lines + 1, area.left, area.bottom, area.right}, blank);
   } else {
     const int down = -lines;
-    for (int row = area.bottom; row - down >= area.top; --row) copyRowPart(screen, row - down, row, area);
+    for (int row = area.bottom; row - down >= area.top; --row)
+      copyRowPart(screen, row - down, row, area);
     fillArea(screen, {area.top, area.left, area.top + down - 1, area.right}, blank);
   }
 }

@@ -31,7 +31,9 @@ struct Screen {
   bool operator==(const Screen&) const = default;
 
  private:
-  static constexpr int offset(int row, int column) { return (row - 1) * kScreenColumns + column - 1; }
+  static constexpr int offset(int row, int column) {
+    return (row - 1) * kScreenColumns + column - 1;
+  }
 };
 
 /// A rectangle of cells, 1-based and inclusive, as the video BIOS scrolls it.

@@ -8,6 +8,8 @@
 //   ?cell 5,10 = 'c',0x1E  character (quoted or a number) and attribute
 //   ?cursor = 5,10         ?attr = 0x1E         ?marked (status rows kept)
 
+#include "door/screen/emulator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "door/screen/emulator.h"
 
 namespace tav {
 namespace {
@@ -39,6 +39,8 @@ int hexDigit(char c) {
 
 char unescape(std::istream& in) {
   const int c = in.get();
+  // One line a case: the switch reads as a table.
+  // clang-format off
   switch (c) {
     case 'e': return '\x1b';
     case 'n': return '\n';
@@ -55,6 +57,7 @@ char unescape(std::istream& in) {
     case '\\': case '"': case '\'': return static_cast<char>(c);
     default: throw ScriptError{"unknown escape"};
   }
+  // clang-format on
 }
 
 // A text in double or single quotes, with escapes.
@@ -145,7 +148,8 @@ class ScriptRunner {
       const auto [row, column] = position(in);
       expect(in, '=');
       in >> std::ws;
-      const int character = in.peek() == '\'' || in.peek() == '"' ? quoted(in).at(0) & 0xFF : number(in);
+      const int character =
+          in.peek() == '\'' || in.peek() == '"' ? quoted(in).at(0) & 0xFF : number(in);
       expect(in, ',');
       const Cell want{static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(number(in))};
       const Cell got = screen.at(row, column);
@@ -176,7 +180,8 @@ class ScriptRunner {
 
 std::vector<std::string> scriptFiles() {
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(TAV_SOURCE_DIR "/tests/door/screen/scripts"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(TAV_SOURCE_DIR "/tests/door/screen/scripts"))
     if (entry.path().extension() == ".test") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;
@@ -212,7 +217,8 @@ TEST(EmulatorHostileInput, KeepsTheCursorInTheWindowAndTheStatusRowsIntact) {
   static constexpr char kSteering[] = "\x1b[;0123456789HfABCDmJKsuMFn\x16\x19\x0e\x01\x08\x0a\x0d";
   for (const int rows : {1, 2, 23, 24, 25}) {
     for (const bool avatar : {false, true}) {
-      SCOPED_TRACE("window rows " + std::to_string(rows) + (avatar ? ", AVATAR on" : ", AVATAR off"));
+      SCOPED_TRACE("window rows " + std::to_string(rows) +
+                   (avatar ? ", AVATAR on" : ", AVATAR off"));
       std::mt19937 random(static_cast<unsigned>(rows * 2 + avatar));
       Emulator emulator;
       emulator.reset(rows, avatar);
@@ -220,8 +226,9 @@ TEST(EmulatorHostileInput, KeepsTheCursorInTheWindowAndTheStatusRowsIntact) {
         fillArea(emulator.screen(), {row, 1, row, kScreenColumns}, kMark);
       for (int i = 0; i < 200000; ++i) {
         const std::mt19937::result_type pick = random();
-        emulator.feed(pick % 3 ? static_cast<std::uint8_t>(kSteering[(pick >> 8) % (sizeof kSteering - 1)])
-                               : static_cast<std::uint8_t>(pick >> 8));
+        emulator.feed(
+            pick % 3 ? static_cast<std::uint8_t>(kSteering[(pick >> 8) % (sizeof kSteering - 1)])
+                     : static_cast<std::uint8_t>(pick >> 8));
         ASSERT_GE(emulator.row(), 1);
         ASSERT_LE(emulator.row(), rows);
         ASSERT_GE(emulator.column(), 1);
@@ -257,7 +264,8 @@ void feedBothWays(FedBothWays& fed, std::string_view bytes, std::mt19937& random
   while (at < bytes.size()) {
     const std::size_t piece = std::min<std::size_t>(1 + random() % 300, bytes.size() - at);
     fed.whole.feed(bytes.substr(at, piece));
-    for (const char byte : bytes.substr(at, piece)) fed.byByte.feed(static_cast<std::uint8_t>(byte));
+    for (const char byte : bytes.substr(at, piece))
+      fed.byByte.feed(static_cast<std::uint8_t>(byte));
     at += piece;
     expectAlike(fed, name + " after byte " + std::to_string(at));
     if (::testing::Test::HasFatalFailure()) return;
@@ -265,11 +273,13 @@ void feedBothWays(FedBothWays& fed, std::string_view bytes, std::mt19937& random
 }
 
 std::string randomStream(std::mt19937& random, std::size_t size) {
+  // clang-format off
   static constexpr const char* kPieces[] = {
       "\x1b[", ";", "0", "1", "9", "198", "199", "1999", "m", "H", "f", "A", "B", "C", "D", "J",
       "K", "s", "u", "n", "M", "MF", "\x0e", "\x16", "\x16\x09", "\x19", "\x16\x01", "\x16\x08",
       "\x0c", "\r", "\n", "\b", "\t", "\x1b", ";;;;;;;;;;;;", "1;2;3;4;5;6;7;8;9;10;11;12",
   };
+  // clang-format on
   std::string text;
   while (text.size() < size) {
     const std::mt19937::result_type pick = random();

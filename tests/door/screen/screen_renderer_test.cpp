@@ -3,7 +3,6 @@
 // installed, to see that a real terminal ends up showing the local screen.
 
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <string>
@@ -72,7 +71,8 @@ TEST(ScreenDiff, ControlCodesShowThePcGlyphs) {
     const char* want;
   } cases[] = {{0x00, " "}, {0x01, "\u263A"}, {0x0D, "\u266A"}, {0x1B, "\u2190"},
                {0x20, " "}, {0x41, "A"},      {0x7F, "\u2302"}};
-  for (const Case& c : cases) EXPECT_EQ(cp437ToUtf8(static_cast<std::uint8_t>(c.byte)), c.want) << c.byte;
+  for (const Case& c : cases)
+    EXPECT_EQ(cp437ToUtf8(static_cast<std::uint8_t>(c.byte)), c.want) << c.byte;
 }
 
 // The code point of a CP437 character, read back from its UTF-8 form.
@@ -112,7 +112,8 @@ TEST(ScreenDiff, AsciiStandInsKeepBoxesAndBlocksReadable) {
   for (int column = 1; column <= 4; ++column) box.at(1, column) = Cell{0xCD, 7};
   box.at(1, 1).character = 0xC9;
   box.at(1, 4).character = 0xBB;
-  EXPECT_EQ(renderScreenDiff(blank, box, LocalGlyphs::kAscii), "\x1b[1;1H\x1b[0;37;40m+==+\x1b[1;1H");
+  EXPECT_EQ(renderScreenDiff(blank, box, LocalGlyphs::kAscii),
+            "\x1b[1;1H\x1b[0;37;40m+==+\x1b[1;1H");
 }
 
 #ifdef TAV_HAVE_VTERM
@@ -179,7 +180,8 @@ class VTermFixture : public ::testing::Test {
         VTermScreenCell cell{};
         getCell_(screen_, VTermPos{row - 1, column - 1}, &cell);
         const Cell& expected = want.at(row, column);
-        const int attribute = pcColour(cell.fg, 7) | (pcColour(cell.bg, 0) << 4) | (cell.attrs.blink ? 0x80 : 0);
+        const int attribute =
+            pcColour(cell.fg, 7) | (pcColour(cell.bg, 0) << 4) | (cell.attrs.blink ? 0x80 : 0);
         ASSERT_EQ(utf8(cell.chars[0] ? cell.chars[0] : ' '), cp437ToUtf8(expected.character))
             << "character at " << row << "," << column;
         ASSERT_EQ(cell.width, 1) << "width at " << row << "," << column;
@@ -232,7 +234,8 @@ TEST_F(VTermFixture, TerminalShowsWhatTheEmulatorDrew) {
   Emulator emulator;
   emulator.reset(23, true);
   const Screen blank = emulator.screen();
-  emulator.feed("\x1b[2J\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m Radar\r\n\x1b[5;70H\x1b[5;31mBlink\x16\x01\x2f");
+  emulator.feed(
+      "\x1b[2J\x1b[1;33;44m\xc9\xcd\xcd\xbb\x1b[0m Radar\r\n\x1b[5;70H\x1b[5;31mBlink\x16\x01\x2f");
   emulator.feed("\x19\xb1\x0f\x1b[23;1H\x1b[0mlast line\n");
   show(renderScreenDiff(blank, emulator.screen()));
   expectShows(emulator.screen());
