@@ -122,8 +122,9 @@ class TelnetCaller {
       const bool will = option == kTtype || option == kNaws || option == kSga;
       reply += {static_cast<char>(will ? kWill : kWont), static_cast<char>(option)};
       if (option == kNaws)
-        reply += std::string{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kNaws),
-                             0, 80, 0, 25, static_cast<char>(kIac), static_cast<char>(kSe)};
+        reply += std::string{
+            static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kNaws), 0, 80, 0, 25,
+            static_cast<char>(kIac), static_cast<char>(kSe)};
     } else if (verb == kWill) {
       const bool ok = option == kEcho || option == kSga;
       reply += {static_cast<char>(ok ? kDo : kDont), static_cast<char>(option)};
@@ -136,15 +137,18 @@ class TelnetCaller {
   void subnegotiation() {
     // TTYPE SEND: the type an ANSI-BBS terminal gives.
     if (sub_.size() >= 2 && static_cast<std::uint8_t>(sub_[0]) == kTtype && sub_[1] == 1)
-      sendRaw(std::string{static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kTtype),
-                          0} +
+      sendRaw(std::string{static_cast<char>(kIac), static_cast<char>(kSb),
+                          static_cast<char>(kTtype), 0} +
               "ANSI" + std::string{static_cast<char>(kIac), static_cast<char>(kSe)});
   }
 
   void step(std::uint8_t b, std::string& out) {
     switch (state_) {
       case State::data:
-        if (b == kIac) state_ = State::iac; else out += static_cast<char>(b);
+        if (b == kIac)
+          state_ = State::iac;
+        else
+          out += static_cast<char>(b);
         return;
       case State::iac:
         if (b == kIac) out += '\xff';
@@ -157,7 +161,10 @@ class TelnetCaller {
         state_ = State::data;
         return;
       case State::sub:
-        if (b == kIac) state_ = State::subIac; else sub_ += static_cast<char>(b);
+        if (b == kIac)
+          state_ = State::subIac;
+        else
+          sub_ += static_cast<char>(b);
         return;
       case State::subIac:
         if (b == kSe) {
