@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "game/top_ten.h"
 #include "gamedata/game_files.h"
+#include "platform/file_update.h"
 #include "platform/files.h"
 #include "text/stored_text.h"
 
@@ -81,14 +83,16 @@ MakeUpOffer makeUpOffer(std::string_view playerName, std::string_view today, int
   return {MakeUpOffer::kOffer, count};
 }
 
-RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today) {
+namespace {
+
+// The score file's records with the game added, and what that did.
+RecordedGame withGame(std::vector<PlayerRecord>& records, std::string_view playerName, int pay,
+                      std::string_view today) {
   const std::string name = storableText(playerName);
-  std::vector<PlayerRecord> records = scoreRecordsOrNone();
   if (records.empty()) records = newScoreRecords();
   auto it = findPlayer(records, name);
   if (it == records.end()) {
     records.push_back({name, saturatedPay(0, pay), 1, 1, std::string(today)});
-    writeScoreFile(here(), records);
     return {false, records.back().monthPay};
   }
   PlayerRecord updated = *it;
@@ -99,8 +103,28 @@ RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::s
   for (auto r = it; r != records.end(); ++r) {
     if (r->name == name) *r = updated;
   }
-  writeScoreFile(here(), records);
   return {true, updated.monthPay};
+}
+
+}  // namespace
+
+RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today) {
+  std::vector<PlayerRecord> records = scoreRecordsOrNone();
+  const RecordedGame recorded = withGame(records, playerName, pay, today);
+  writeScoreFile(here(), records);
+  return recorded;
+}
+
+RecordedGame recordGameWithBulletins(std::string_view playerName, int pay, std::string_view today,
+                                     const GameConfig& config, std::string_view monthCode) {
+  SharedLock lock(here());
+  std::vector<PlayerRecord> records = scoreRecordsOrNone();
+  const RecordedGame recorded = withGame(records, playerName, pay, today);
+  FileUpdate update;
+  update.replace(here().scoreFile(), formatScoreFile(records));
+  addTopTenBulletins(update, records, config, monthCode);
+  update.commit(here().updateRecord());
+  return recorded;
 }
 
 RecordedGame recordGameResult(std::string_view playerName, int pay, std::string_view today) {

@@ -11,6 +11,8 @@
 
 namespace tav {
 
+struct GameConfig;
+
 /// The caller's figures for the title screen.
 struct CallerFigures {
   int turnsToday = 0;
@@ -47,5 +49,12 @@ RecordedGame recordGameResult(std::string_view playerName, int pay, std::string_
 
 /// The same, for a caller of the shared lock: the lock must already be held.
 RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today);
+
+/// A finished game recorded as the shell records it: the player's record and
+/// the top-ten bulletins it changes land together, under the lock, in one
+/// update that a kill at any step leaves undone or, after the next holder of
+/// the lock has replayed it, complete.
+RecordedGame recordGameWithBulletins(std::string_view playerName, int pay, std::string_view today,
+                                     const GameConfig& config, std::string_view monthCode);
 
 }  // namespace tav

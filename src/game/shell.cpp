@@ -278,13 +278,10 @@ bool dailyLimit(ShellState& shell) {
 
 void recordAGame(const ShellState& shell, int pay) {
   RecordedGame recorded;
-  {
-    // The record and the bulletins it changes are written under one lock, so
-    // a node's bulletins never go back to an older score file.
-    SharedLock lock(GameFiles{});
-    recorded = recordGameResultLocked(shell.playerName, pay, today());
-    writeTopTenBulletins(shell.config, shell.monthCode);
-  }
+  // The record and the bulletins it changes land together under one lock, so
+  // a node's bulletins never go back to an older score file, nor stay behind
+  // it after a kill.
+  recorded = recordGameWithBulletins(shell.playerName, pay, today(), shell.config, shell.monthCode);
   if (recorded.updatedExisting) {
     doorLocate(21, 26);
     doorColor(kYellow, kBlack);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/file_update.h"
 #include "platform/files.h"
 #include "text/stored_text.h"
 #include "text/text_helpers.h"
@@ -184,19 +185,40 @@ std::string ansiBulletin(const TopTen& topTen, std::string_view monthCode) {
   return out;
 }
 
-void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode) {
-  TopTen topTen = selectTopTen(readScoreFile());
-  // Names stored before they were cleaned on the way in must not reach a
-  // caller's terminal either.
+namespace {
+
+// The top ten of `records` as a caller may see it: names stored before they
+// were cleaned on the way in must not reach a caller's terminal either.
+TopTen printableTopTen(const std::vector<PlayerRecord>& records) {
+  TopTen topTen = selectTopTen(records);
   for (TopTenSlot* slot : {&topTen.lastMonth, &topTen.allTime})
     slot->name = printableText(slot->name);
   for (TopTenSlot& slot : topTen.slots) slot.name = printableText(slot.name);
-  // A bulletin kept in the board's own directory leaves the work files of a
-  // writer killed there; the door directory's own are cleared by the lock.
+  return topTen;
+}
+
+// A bulletin kept in the board's own directory leaves the work files of a
+// writer killed there; the door directory's own are cleared by the lock.
+void removeLeftoversOf(const GameConfig& config) {
   for (const std::string* name : {&config.asciiBulletin, &config.ansiBulletin})
     if (name->find_first_of("/\\") != std::string::npos) removeLeftoverTemporariesOf(*name);
+}
+
+}  // namespace
+
+void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode) {
+  const TopTen topTen = printableTopTen(readScoreFile());
+  removeLeftoversOf(config);
   replaceFile(config.asciiBulletin, asciiBulletin(topTen));
   replaceFile(config.ansiBulletin, ansiBulletin(topTen, monthCode));
+}
+
+void addTopTenBulletins(FileUpdate& update, const std::vector<PlayerRecord>& records,
+                        const GameConfig& config, std::string_view monthCode) {
+  const TopTen topTen = printableTopTen(records);
+  removeLeftoversOf(config);
+  update.replace(config.asciiBulletin, asciiBulletin(topTen));
+  update.replace(config.ansiBulletin, ansiBulletin(topTen, monthCode));
 }
 
 std::size_t extensionDot(std::string_view name) {

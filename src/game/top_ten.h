@@ -12,6 +12,8 @@
 
 namespace tav {
 
+class FileUpdate;
+
 struct TopTenSlot {
   std::string name;  // empty: nobody
   int pay = 0;
@@ -49,6 +51,11 @@ std::string ansiBulletin(const TopTen& topTen, std::string_view monthCode);
 /// replaced in one rename). The caller holds the shared lock. A bulletin in a
 /// directory that does not exist: Failure.
 void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode);
+
+/// Adds both bulletins for the score file `records` to `update`, to land
+/// with the score file itself. The caller holds the shared lock.
+void addTopTenBulletins(FileUpdate& update, const std::vector<PlayerRecord>& records,
+                        const GameConfig& config, std::string_view monthCode);
 
 /// The position of the full stop that starts the extension of the file name
 /// (the first one after the last directory separator); npos when it has none.

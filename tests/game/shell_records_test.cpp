@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "game/player_records.h"
+#include "game/top_ten.h"
+#include "gamedata/game_config.h"
 #include "gamedata/sample_score_file.h"
 #include "platform/failure.h"
 #include "shell_temp_dir.h"
+#include "support/kill_points.h"
 
 namespace tav {
 namespace {
@@ -132,6 +135,48 @@ TEST_F(ShellRecords, APlayerNamedLikeASpecialRecordGetsARecordOfHisOwn) {
   const auto records = readScoreFile();
   EXPECT_EQ(records[0], (PlayerRecord{"Last Month", 0, 700, 0, "Ann Lee"}));
   EXPECT_EQ(records.back(), (PlayerRecord{"Last Month", 200, 1, 1, kToday}));
+}
+
+// A finished game, killed before every file-system call of its recording:
+// after the next holder of the lock, the score file and both bulletins show
+// the game, or none of them does. The board never shows a top ten the scores
+// have left behind.
+TEST_F(ShellRecords, AGamesRecordAndBulletinsLandTogetherAtAnyKill) {
+  const GameConfig config;
+  const auto bulletinsOf = [&](const std::string& scores) {
+    put("tavrel.sco", scores);
+    writeTopTenBulletins(config, "12");
+    return std::pair{get("tavrel.asc"), get("tavrel.ans")};
+  };
+  const std::string before = kScoreFile;
+  std::vector<PlayerRecord> played = parseGameScores(before);
+  played.push_back({"New Pilot", 900, 1, 1, kToday});
+  const std::string after = formatScoreFile(played);
+  const auto newBulletins = bulletinsOf(after);
+  const auto stale = bulletinsOf(before);
+  ASSERT_NE(stale, newBulletins) << "the game changes the top ten";
+  int midway = 0;
+  const int points = testing::forEachKillPoint(
+      [&] {
+        bulletinsOf(before);
+        std::filesystem::remove("tavrel.upd");
+      },
+      [&] { recordGameWithBulletins("New Pilot", 900, kToday, config, "12"); },
+      [&](int n, bool killed) {
+        SCOPED_TRACE(n);
+        if (killed && get("tavrel.sco") == after && get("tavrel.ans") != newBulletins.second)
+          ++midway;
+        { SharedLock next(GameFiles{}); }
+        const bool recorded = get("tavrel.sco") == after;
+        if (!recorded) {
+          EXPECT_EQ(get("tavrel.sco"), before);
+        }
+        EXPECT_EQ((std::pair{get("tavrel.asc"), get("tavrel.ans")}),
+                  recorded ? newBulletins : stale);
+        EXPECT_FALSE(exists("tavrel.upd"));
+      });
+  EXPECT_GT(points, 10);
+  EXPECT_GT(midway, 0) << "some kills fell between the score file and the bulletins";
 }
 
 }  // namespace
