@@ -98,7 +98,7 @@ void blockForInput(std::chrono::microseconds slice) {
     s.platform.waitForInput(slice);
   else
     waitForLineOrSysop(s.local ? nullptr : s.platform.line.get(), s.platform.sysop.get(), slice,
-                       clock());
+                       clock(), s.settings.watchCarrier);
 }
 
 std::chrono::microseconds untilNextSecond() {

@@ -37,17 +37,17 @@ std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
 // The one wait for input of a real call (the runtime's, when the platform
 // brings none of its own).
 void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice,
-                        Clock& clock) {
-  const bool lineWasOpen = line && line->pollFd() >= 0;
+                        Clock& clock, bool wakeOnHangUp) {
   if (line && line->bytesWaiting() > 0) return;
-  // That look at the line may have found the caller gone: news the runtime
-  // must act on now, not after a wait that can last a minute.
-  if (lineWasOpen && line->pollFd() < 0) return;
   if (sysop && sysop->keyWaiting()) return;
   pollfd fds[2];
   nfds_t count = 0;
   for (int fd : {line ? line->pollFd() : -1, sysop ? sysop->pollFd() : -1})
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  // A caller gone is news the runtime must act on now, not after a wait that
+  // can last a minute. Looked at after the line's descriptor was taken: a
+  // hang-up from here on shows on that descriptor and ends the poll.
+  if (wakeOnHangUp && line && line->carrierLost()) return;
   if (count == 0) {
     clock.sleep(slice);
     return;

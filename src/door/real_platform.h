@@ -30,9 +30,11 @@ DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSetti
 
 /// Blocks until the line or the sysop's keyboard (either may be null) has
 /// input or `slice` passes; input already read from a descriptor ends it at
-/// once, a signal (a hang-up) early. With neither to watch it sleeps on the
-/// clock.
+/// once, a signal (a hang-up) early. With `wakeOnHangUp` a caller who is
+/// gone, or goes while it waits, ends it at once too; without it (a door
+/// told not to watch the carrier) a dead line sleeps the slice. With neither
+/// to watch it sleeps on the clock.
 void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseconds slice,
-                        Clock& clock);
+                        Clock& clock, bool wakeOnHangUp);
 
 }  // namespace tav

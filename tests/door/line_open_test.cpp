@@ -184,9 +184,9 @@ TEST(MakeRealPlatform, SysopTerminalOnlyWhereTheCallerIsNotOnIt) {
 }
 
 // The slices are far longer than a wake-up takes, so a wait that fails to
-// wake shows plainly: for a key, and for a hang-up the wait itself is the
-// first to see. A wait on a line already known dead must sleep its slice,
-// not spin.
+// wake shows plainly: for a key, and for a hang-up, whether the wait itself
+// is the first to see it or it came before. A door told not to watch the
+// carrier sleeps its slice on a dead line instead of spinning.
 TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
   Sockets sockets;
   EXPECT_EQ(inChild([&] {
@@ -195,18 +195,22 @@ TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
               testing::writeBytes(sockets.client, "k");
               auto start = Clock::now();
               waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
-                                 *platform.clock);
+                                 *platform.clock, true);
               if (Clock::now() - start > std::chrono::seconds(10)) return 1;
               if (platform.line->readByte() != 'k') return 2;
               ::shutdown(sockets.client, SHUT_RDWR);
               start = Clock::now();
               waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
-                                 *platform.clock);
+                                 *platform.clock, true);
               if (Clock::now() - start > std::chrono::seconds(10)) return 5;
               if (!platform.line->carrierLost()) return 3;
               start = Clock::now();
+              waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
+                                 *platform.clock, true);
+              if (Clock::now() - start > std::chrono::seconds(10)) return 6;
+              start = Clock::now();
               waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::milliseconds(200),
-                                 *platform.clock);
+                                 *platform.clock, false);
               return Clock::now() - start >= std::chrono::milliseconds(150) ? 0 : 4;
             }),
             0);
