@@ -77,8 +77,9 @@ bool readConfiguration(RunContext& run) {
   run.bbsName = game.bbsName;
   run.turnsPerDay = game.turnsPerDay;
   run.boardCode = boardCodeOf(run.config.gameId);
-  run.ownAddress = parseNetworkAddress(run.config.ownAddress);
-  run.hubAddress = parseNetworkAddress(run.config.hubAddress);
+  // Lines 2 and 4 of ibbs.cfg.
+  run.ownAddress = parseNetworkAddressIn(run.config.ownAddress, run.ibbsConfigFile, 2);
+  run.hubAddress = parseNetworkAddressIn(run.config.hubAddress, run.ibbsConfigFile, 4);
   return true;
 }
 

@@ -108,7 +108,8 @@ void sendFile(RunContext& run, std::string_view messageName, const NetworkAddres
 
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile) {
-  sendFile(run, subject, parseNetworkAddress(downlink.address), downlink.packetStatus,
+  sendFile(run, subject, parseNetworkAddressIn(downlink.address, run.hubConfigFile),
+           downlink.packetStatus,
            attachedFile);
 }
 
@@ -127,7 +128,7 @@ void DownlinkMail::send() {
     NetmailBatch batch(run_);
     for (const Letter& letter : letters_) {
       run_.downlinkCode = letter.downlink.code;
-      batch.add(letter.subject, parseNetworkAddress(letter.downlink.address),
+      batch.add(letter.subject, parseNetworkAddressIn(letter.downlink.address, run_.hubConfigFile),
                 letter.downlink.packetStatus, letter.attachedFile);
     }
     batch.send();

@@ -21,6 +21,15 @@ NetworkAddress parseNetworkAddress(std::string_view text) {
   return address;
 }
 
+NetworkAddress parseNetworkAddressIn(std::string_view text, std::string_view file,
+                                     std::size_t record) {
+  try {
+    return parseNetworkAddress(text);
+  } catch (const Failure& failure) {
+    throw failure.in(file, record);
+  }
+}
+
 std::string addressText(const NetworkAddress& address) {
   return std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
          std::to_string(address.node);

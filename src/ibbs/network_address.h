@@ -20,6 +20,10 @@ struct NetworkAddress {
 /// call" when the text has no ":" or no "/" after it, Failure 6 "Overflow"
 /// when a number is outside -32768..32767.
 NetworkAddress parseNetworkAddress(std::string_view text);
+/// The same for an address read from the configuration file `file`, at
+/// `record` (0: somewhere in the file): a failure names them.
+NetworkAddress parseNetworkAddressIn(std::string_view text, std::string_view file,
+                                     std::size_t record = 0);
 
 /// "zone:net/node" in decimal without blanks (the point is not part of it:
 /// the INTL line and the log name the node).

@@ -38,7 +38,7 @@ class RecordParser {
   }
   bool atEnd() const { return pos_ == bytes_.size(); }
   [[noreturn]] void fail() const {
-    throw Failure(kInputPastEnd, name_ + ": a damaged redo record");
+    throw Failure(kInputPastEnd, "a damaged redo record").in(name_);
   }
 
  private:

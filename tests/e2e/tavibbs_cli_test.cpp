@@ -146,9 +146,10 @@ TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
   EXPECT_EQ(run("OUTBOUND"), 0);
   const std::string log = read("ravavaz.log");
   ASSERT_EQ(log.substr(0, 76), std::string(74, '-') + "\r\n");
-  EXPECT_NE(log.find(" Illegal function call LOC:  2\r\n          Node ID:  File Accessed: \r\n"),
+  EXPECT_NE(log.find(" Illegal function call LOC:  2\r\n          Node ID:  File Accessed: " +
+                     (dir_ / "ibbs.cfg").string() + ", record 2\r\n"),
             std::string::npos)
-      << log;
+      << "the address's line is named: " << log;
   EXPECT_NE(output.find("ERROR"), std::string::npos);
 }
 

@@ -120,5 +120,43 @@ TEST(FailurePlaces, TheLogNamesTheFileAndTheRecord) {
   }
 }
 
+// The addresses of the configuration: the log names ibbs.cfg and its line,
+// or ibbshub.cfg, whose Node ID tells the downlink.
+TEST(FailurePlaces, AnAddressThatCannotBeReadNamesItsFile) {
+  struct Case {
+    const char* reason;
+    bool onHub;
+    const char* from;
+    const char* to;
+    const char* error;
+    const char* place;  // in the board's directory
+  } cases[] = {
+      {"the board's own net past 16 bits", false, "1:100/3\r\n", "1:40000/3\r\n", "Overflow",
+       "ibbs.cfg, record 2"},
+      {"the hub's address without its node", false, "1:100/2\r\n", "1:100\r\n",
+       "Illegal function call", "ibbs.cfg, record 4"},
+      {"a downlink's node past 16 bits", true, "\"1:100/3\"", "\"1:100/99999\"", "Overflow",
+       "ibbshub.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TempRoot root;
+    const LeagueBoard board{root.dir(), setupOf(c.onHub ? Board::kHub : Board::kMember)};
+    board.writeGame({{"Ann", 10}}, "12-23-2026");
+    const std::string file = c.onHub ? "ibbshub.cfg" : "ibbs.cfg";
+    std::string bytes = board.read(file);
+    ASSERT_NE(bytes.find(c.from), std::string::npos) << bytes;
+    bytes.replace(bytes.find(c.from), std::string(c.from).size(), c.to);
+    board.write(file, bytes);
+    board.write("in/TR5002.DAT", kTess);  // a hub forwards it to its downlinks
+    board.run("INBOUND", {2026, 12, 23, 10, 0, 0, 0});
+    const std::vector<std::string> log = linesOf(board.read("ravavaz.log"));
+    ASSERT_EQ(log.size(), 3u) << board.read("ravavaz.log");
+    EXPECT_NE(log[1].find(std::string(c.error) + " LOC:  "), std::string::npos) << log[1];
+    EXPECT_EQ(log[2].substr(log[2].find(" File Accessed: ")),
+              " File Accessed: " + board.dir() + c.place);
+  }
+}
+
 }  // namespace
 }  // namespace tav::testing

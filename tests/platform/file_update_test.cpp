@@ -70,7 +70,7 @@ TEST_F(FileUpdateTest, ADamagedRecordIsAnErrorAndChangesNothing) {
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.errorNumber(), kInputPastEnd);
-      EXPECT_NE(f.detail().find("update.rec"), std::string::npos);
+      EXPECT_EQ(failureText(f), "Input past end of file: " + dir_ + "update.rec: a damaged redo record");
     }
     EXPECT_EQ(get("a"), "old a");
   }
