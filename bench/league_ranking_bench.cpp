@@ -69,7 +69,8 @@ class Coordinator {
   // What the downlinks sent, back in the incoming directory.
   void deliver() const {
     for (int i = 0; i < kDownlinks; ++i)
-      board_.write("in/TAVREL1." + downlinkCode(i), "\"3\"\r\n" + records_[static_cast<std::size_t>(i)]);
+      board_.write("in/TAVREL1." + downlinkCode(i),
+                   "\"3\"\r\n" + records_[static_cast<std::size_t>(i)]);
     std::filesystem::remove(run_.outboundScoreFile);
   }
   // The outbound score file as the merge leaves it, and the same records alone for sort.

@@ -73,7 +73,7 @@ struct DoorState {
   // chat until the door is up. They run at the first read after it.
   bool holdHotKeys = false;
   std::vector<std::string> heldHotKeys;
-  std::deque<LocalKey> localKeys;          // read from the sysop's keyboard, not yet used
+  std::deque<LocalKey> localKeys;  // read from the sysop's keyboard, not yet used
   // The caller's side: bytes read from the line (CP437, after translation)
   // and not yet used, the key decoded from their front, and the line's
   // character set.

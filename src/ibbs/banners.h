@@ -8,8 +8,7 @@ namespace tav {
 class Console;
 
 /// The maker's line, printed in red under every title.
-inline constexpr const char* kMakerLine =
-    "                         from Morvale Door Software";
+inline constexpr const char* kMakerLine = "                         from Morvale Door Software";
 
 /// Clears the screen, then prints an empty line and `title` in yellow, the
 /// maker's line in red and `name` in white (each a whole line, leading blanks

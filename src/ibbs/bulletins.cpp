@@ -89,8 +89,8 @@ void addScoreLine(std::string& bytes, int place, std::string_view name, int scor
   };
   const auto addNumber = [&](int value, std::size_t width, bool alignRight) {
     char digits[16];
-    const auto size = static_cast<std::size_t>(
-        std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    const auto size =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     if (alignRight && size < width) bytes.append(width - size, ' ');
     bytes.append(digits, size);
     if (!alignRight && size < width) bytes.append(width - size, ' ');

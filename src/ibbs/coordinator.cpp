@@ -83,7 +83,8 @@ void updateHallOfFame(RunContext& run) {
   // Under the shared lock, which also replays an update a killed run left.
   SharedLock lock(run.gameFiles);
   run.locationCode = LocationCode::kReadCandidates;
-  const ScoreRecord best = bestCandidate(parseScoreRecords(readFile(run.candidateFile), run.candidateFile));
+  const ScoreRecord best =
+      bestCandidate(parseScoreRecords(readFile(run.candidateFile), run.candidateFile));
   const HallOfFameEntry entry{previousMonthLabel(run.monthText, run.yearText), best.name,
                               best.score, best.bbsName, best.location};
   std::string bytes = hallOfFameEntryText(entry);
@@ -142,8 +143,8 @@ bool rankLeague(RunContext& run) {
   const std::string_view records = recordsAfterFirstLine(bytes, run.outboundScoreFile);
   // Every line of this file was written by this utility (own scores and the
   // records of the merges), so the ranked lines are copied as they stand.
-  std::string list = rankedRecordText(records, rankingParts(records.size()),
-                                      {run.outboundScoreFile, bytes});
+  std::string list =
+      rankedRecordText(records, rankingParts(records.size()), {run.outboundScoreFile, bytes});
   run.locationCode = LocationCode::kWriteLeagueList;
   replaceFile(ibbsPath(run, "RAVAVAZ.dat"), list);
   run.rankedList = std::move(list);

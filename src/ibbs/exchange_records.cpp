@@ -124,10 +124,9 @@ std::optional<ScoreRecordView> plainScoreRecord(std::string_view line) {
   if (bbsEnd == std::string_view::npos || bbsEnd + 2 >= size || line[bbsEnd + 1] != ',' ||
       line[bbsEnd + 2] != '"' || line.find('"', bbsEnd + 3) != size - 1)
     return std::nullopt;
-  return ScoreRecordView{line.substr(1, nameEnd - 1),
-                         static_cast<std::int16_t>(negative ? -value : value),
-                         line.substr(bbsStart, bbsEnd - bbsStart),
-                         line.substr(bbsEnd + 3, size - 1 - (bbsEnd + 3))};
+  return ScoreRecordView{
+      line.substr(1, nameEnd - 1), static_cast<std::int16_t>(negative ? -value : value),
+      line.substr(bbsStart, bbsEnd - bbsStart), line.substr(bbsEnd + 3, size - 1 - (bbsEnd + 3))};
 }
 
 std::int16_t scoreOfRecordLine(std::string_view line) {

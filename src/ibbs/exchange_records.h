@@ -91,8 +91,7 @@ std::vector<ScoreRecord> parseScoreRecords(std::string_view bytes, std::string_v
 ScoreFile parseScoreFile(std::string_view bytes, std::string_view source = {});
 /// The hall-of-fame entries of a file (five fields a line); failures as
 /// parseScoreRecords.
-std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes,
-                                             std::string_view source = {});
+std::vector<HallOfFameEntry> parseHallOfFame(std::string_view bytes, std::string_view source = {});
 
 /// One score record as its quoted line, ending in CR LF.
 std::string scoreRecordText(const ScoreRecord& record);

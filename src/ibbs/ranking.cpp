@@ -28,7 +28,8 @@ void forEachLine(std::string_view text, Use&& use) {
   while (start < text.size()) {
     const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
     const std::size_t end =
-        found == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        found == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") != std::string_view::npos) use(line);

@@ -380,8 +380,7 @@ void linkOrReplaceResolved(const std::string& source, const std::string& path,
     replaceFile(path, bytes);
 }
 
-void FileLinks::link(const std::string& existing, const std::string& path,
-                     std::string_view bytes) {
+void FileLinks::link(const std::string& existing, const std::string& path, std::string_view bytes) {
   // replaceFile, where there are no links, flushes the directory itself.
   if (!linkInPlace(existing, path)) return replaceFile(path, bytes);
   // One name per directory stands for it.
@@ -419,7 +418,8 @@ void flushFilesTogether(const std::vector<std::string>& files,
   beforeFileSystemCall();
   {
     std::vector<std::jthread> flushers;
-    for (std::size_t t = 1; t < std::min(kFlushers, files.size()); ++t) flushers.emplace_back(flush);
+    for (std::size_t t = 1; t < std::min(kFlushers, files.size()); ++t)
+      flushers.emplace_back(flush);
     flush();
   }
   if (failedAt >= 0) {

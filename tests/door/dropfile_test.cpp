@@ -225,8 +225,8 @@ TEST_F(DropFileTest, PcboardRecordIsReadByPosition) {
   for (const std::size_t size : {0u, 1u, 110u, 125u, 126u}) {
     SCOPED_TRACE(size);
     put("PCBOARD.SYS", pcboardRecord(size));
-    EXPECT_EQ(failureOf("PCBOARD.SYS"), "Input past end of file: PCBOARD.SYS, " +
-                                            std::to_string(size) + " of 127 bytes");
+    EXPECT_EQ(failureOf("PCBOARD.SYS"),
+              "Input past end of file: PCBOARD.SYS, " + std::to_string(size) + " of 127 bytes");
   }
   put("PCBOARD.SYS", pcboardRecord(127));
   EXPECT_EQ(failureOf("PCBOARD.SYS"), "") << "127 bytes are enough";

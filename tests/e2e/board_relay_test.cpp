@@ -118,7 +118,8 @@ pid_t startDoor(const DoorDirectory& dir, const std::vector<std::string>& args) 
 int exitStatus(pid_t pid) {
   for (const auto end = Clock::now() + kWait; Clock::now() < end;) {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     ::usleep(20000);
   }
   ::kill(pid, SIGKILL);
@@ -132,8 +133,7 @@ TEST(BoardRelay, TheDoorConnectsBackAndSpeaksNoTelnet) {
   const std::string drop = dir.writeDropFile("door32.sys", door32WithoutHandle());
   Relay relay;
   ASSERT_NE(relay.port(), 0);
-  const pid_t pid =
-      startDoor(dir, {"--connect=127.0.0.1:" + std::to_string(relay.port()), drop});
+  const pid_t pid = startDoor(dir, {"--connect=127.0.0.1:" + std::to_string(relay.port()), drop});
   ASSERT_TRUE(relay.accept()) << "the door never connected; tavrel.err: " << dir.read("tavrel.err");
   ASSERT_TRUE(relay.waitFor("Control Room")) << relay.screen().dump();
   // The board passes the caller's bytes as they are: a 0xFF is a key, not a
@@ -157,7 +157,8 @@ TEST(BoardRelay, AFailedStartIsLogged) {
   };
   const std::vector<Case> cases = {
       {"handle -1 and no port to connect to", {}, "names no socket (handle -1)"},
-      {"a board that no longer listens", {"--connect=127.0.0.1:" + std::to_string(closedPort())},
+      {"a board that no longer listens",
+       {"--connect=127.0.0.1:" + std::to_string(closedPort())},
        "cannot connect to the board at 127.0.0.1:"},
       {"a port that is not a number", {"--connect=127.0.0.1:telnet"}, "is not HOST:PORT"},
   };

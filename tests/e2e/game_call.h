@@ -45,10 +45,12 @@ inline constexpr auto kTextWait = std::chrono::seconds(25);
 inline constexpr std::array<char32_t, 256> kCp437 = [] {
   std::array<char32_t, 256> t{};
   for (std::size_t i = 0x20; i < 0x7f; ++i) t[i] = static_cast<char32_t>(i);
+  // clang-format off
   constexpr char32_t low[32] = {
       0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
       0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
       0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+  // clang-format on
   constexpr char32_t high[128] = {
       0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
       0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
@@ -119,12 +121,15 @@ class BbsTerminalFeed {
 
  private:
   static void glyph(std::uint8_t byte, std::string& out) {
+    // One line a case: the switch reads as a table.
+    // clang-format off
     switch (byte) {
       case 7: case 8: case 9: case 10: case 13: case 27: out += static_cast<char>(byte); break;
       case 12: out += "\x1b[2J\x1b[H"; break;
       case 0: case 22: case 25: break;
       default: appendUtf8(out, kCp437[byte]);
     }
+    // clang-format on
   }
   bool homeOnClear_;
   std::string pending_;
@@ -241,6 +246,8 @@ class TelnetReader {
  private:
   enum class State { data, iac, option, sub, subIac };
   void step(std::uint8_t b, std::string& out) {
+    // One line a case: the switch reads as a table.
+    // clang-format off
     switch (state_) {
       case State::data:
         if (b == 0xFF) state_ = State::iac; else out += static_cast<char>(b);
@@ -253,6 +260,7 @@ class TelnetReader {
       case State::sub: if (b == 0xFF) state_ = State::subIac; return;
       case State::subIac: state_ = b == 0xF0 ? State::data : State::sub; return;
     }
+    // clang-format on
   }
   State state_ = State::data;
 };
@@ -294,19 +302,27 @@ class DoorDirectory {
     std::string field;
     bool quoted = false, any = false;
     for (const char ch : text) {
-      if (ch == '"') { quoted = !quoted; any = true; continue; }
+      if (ch == '"') {
+        quoted = !quoted;
+        any = true;
+        continue;
+      }
       if (!quoted && (ch == ',' || ch == '\n')) {
         if (any || ch == ',') fields.push_back(field);
         field.clear();
         any = false;
         continue;
       }
-      if (ch != '\r' || quoted) { field += ch; any = true; }
+      if (ch != '\r' || quoted) {
+        field += ch;
+        any = true;
+      }
     }
     if (any) fields.push_back(field);
     std::vector<std::vector<std::string>> result;
     for (std::size_t i = 0; i + 5 <= fields.size(); i += 5)
-      result.emplace_back(fields.begin() + static_cast<long>(i), fields.begin() + static_cast<long>(i + 5));
+      result.emplace_back(fields.begin() + static_cast<long>(i),
+                          fields.begin() + static_cast<long>(i + 5));
     return result;
   }
   /// The score record of `name`, if the score file holds one.
@@ -353,11 +369,14 @@ class Call {
       : transport_(transport), setup_(std::move(setup)) {
     ::signal(SIGPIPE, SIG_IGN);
     emulator_.reset(25, false);
+    // One line a case: the switch reads as a table.
+    // clang-format off
     switch (transport) {
       case Transport::localPty: startOnPty(dir, dropFile); break;
       case Transport::stdio: startOnPipes(dir, dropFile); break;
       case Transport::socket: startOnSocket(dir, dropFile); break;
     }
+    // clang-format on
   }
   ~Call() {
     if (pid_ > 0) {
@@ -435,7 +454,8 @@ class Call {
 
   /// Waits up to `bound` for the door to end, reading its output meanwhile;
   /// the time it took, or nothing when it was still running (it is killed).
-  std::optional<SteadyClock::duration> ends(std::chrono::milliseconds bound, int* status = nullptr) {
+  std::optional<SteadyClock::duration> ends(std::chrono::milliseconds bound,
+                                            int* status = nullptr) {
     const auto start = SteadyClock::now();
     int ignored = 0;
     if (!status) status = &ignored;
@@ -467,12 +487,12 @@ class Call {
       terminal_.feed(wire);  // the sysop's screen, already UTF-8
       return true;
     }
-    const std::string data = transport_ == Transport::socket ? telnet_.data(wire) : std::string(wire);
+    const std::string data =
+        transport_ == Transport::socket ? telnet_.data(wire) : std::string(wire);
     emulator_.feed(data);
     terminal_.feed(setup_.utf8 ? data : bbsFeed_(data));
     // A terminal that answers sends its replies back down the line.
-    if (const std::string replies = terminal_.takeReplies(); setup_.answersQueries)
-      type(replies);
+    if (const std::string replies = terminal_.takeReplies(); setup_.answersQueries) type(replies);
     vtTerminal_.feed(vtFeed_(data));
     return true;
   }

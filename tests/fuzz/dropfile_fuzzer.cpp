@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kNames[] = {"DORINFO1.DEF", "DOOR.SYS",    "INFO.BBS",   "CALLINFO.BBS",
+constexpr const char* kNames[] = {"DORINFO1.DEF", "DOOR.SYS",    "INFO.BBS",    "CALLINFO.BBS",
                                   "SFDOORS.DAT",  "CHAIN.TXT",   "PCBOARD.SYS", "DOBBS.BAT",
                                   "DOOR32.SYS",   "DORINFO3.DEF"};
 

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, any window, AVATAR on or off; the cursor stays
 // in the window.
 #include <cstdlib>
+
 #include "door/screen/emulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

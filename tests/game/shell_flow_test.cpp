@@ -191,7 +191,8 @@ TEST_F(ShellFlow, LeagueBulletinsThatExistAreShownEachWithAKeyWait) {
     }
     for (const char* name : c.files) put(name, std::string("<") + name + ">\r\n");
     DoorHarness& h = startedCaller();
-    for (std::size_t i = 0; i < c.shown.size(); ++i) h.line().typeAt(1.0 + static_cast<double>(i), "k");
+    for (std::size_t i = 0; i < c.shown.size(); ++i)
+      h.line().typeAt(1.0 + static_cast<double>(i), "k");
     std::string lastKey;
     showLeagueBulletins(lastKey);
     const std::string bytes = sent();

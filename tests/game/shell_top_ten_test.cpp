@@ -185,8 +185,7 @@ TEST_F(ShellBulletinFiles, AKilledWriterLeavesNoWorkFileInTheBoardsDirectory) {
   config.asciiBulletin = "bulls\\tavrel.asc";
   const std::string othersFile = "bulls/news.ans.tmp" + std::to_string(::getppid() + 100000);
   const int points = testing::forEachKillPoint(
-      [&] { put(othersFile, "not ours"); },
-      [&] { writeTopTenBulletins(config, "12"); },
+      [&] { put(othersFile, "not ours"); }, [&] { writeTopTenBulletins(config, "12"); },
       [&](int n, bool) {
         SCOPED_TRACE(n);
         writeTopTenBulletins(config, "12");

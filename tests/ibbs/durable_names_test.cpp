@@ -23,9 +23,13 @@ TEST(DurableNames, EveryFileTheLeaguesRunsNameIsOnDisk) {
   coordinator.code = "001";
   coordinator.address = "1:100/1";
   const Case cases[] = {
-      {"a member's first run of the month, stored netmail", memberThree(), {2027, 1, 2, 10, 0, 0, 0}},
+      {"a member's first run of the month, stored netmail",
+       memberThree(),
+       {2027, 1, 2, 10, 0, 0, 0}},
       {"a member's run, flow files", flowMember, {2027, 1, 2, 10, 0, 0, 0}},
-      {"the coordinator on the 4th: ranking and hall of fame", coordinator, {2027, 1, 4, 10, 0, 0, 0}},
+      {"the coordinator on the 4th: ranking and hall of fame",
+       coordinator,
+       {2027, 1, 4, 10, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -43,7 +47,8 @@ TEST(DurableNames, EveryFileTheLeaguesRunsNameIsOnDisk) {
       // A busy flag is the mailer's signal for the moment; it is meant to go.
       if (!name.ends_with(".bsy")) missing.push_back(name);
     }
-    for (const JournalEntry& entry : journal.entries()) names += entry.flush || entry.removal ? 0 : 1;
+    for (const JournalEntry& entry : journal.entries())
+      names += entry.flush || entry.removal ? 0 : 1;
     EXPECT_GT(names, 3u);
     EXPECT_EQ(missing, std::vector<std::string>{});
   }

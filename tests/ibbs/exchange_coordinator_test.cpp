@@ -69,8 +69,7 @@ TEST(Ranking, AnyNumberOfPartsGivesTheSameOrder) {
     EXPECT_EQ(rankedRecordText(records, parts), want);
   }
   const std::string damaged = records + "\r\n\"Bad\",70000,\"T\",\"L\"\r\n" + scoreLine("Q", 1);
-  const std::string badLine =
-      std::to_string(std::count(records.begin(), records.end(), '\n') + 2);
+  const std::string badLine = std::to_string(std::count(records.begin(), records.end(), '\n') + 2);
   for (const std::size_t parts : {1u, 4u}) {
     try {
       rankedRecordText(damaged, parts, {"TAVREL1.001", damaged});

@@ -140,7 +140,9 @@ TEST_F(ExchangeCrash, TheMailToTheHubGoesOutAtAnyKill) {
           freshBoard(member);
           board_->writeGame({{"Ann", 300}}, "01-10-2027");
         },
-        [&] { board_->run("OUTBOUND", {2027, 1, 10, 10, 0, 0, 0}); },
+        [&] {
+          board_->run("OUTBOUND", {2027, 1, 10, 10, 0, 0, 0});
+        },
         [&](int n, bool) {
           SCOPED_TRACE(n);
           board_->run("OUTBOUND", {2027, 1, 10, 11, 0, 0, 0});

@@ -139,9 +139,9 @@ TEST(ExchangeRecords, ScoreOfALineIsTheFullReadersScore) {
       "\"A\",12,\"T\"",                       // too few fields: 62
       "\"A\",12",                             // too few fields
       "\"A\",12,\"T\",\"L",                   // an open quote
-      "\"A\r\",12,\"T\",\"L\"",                // a CR ends the name for the reader
-      "\"A\",-0,\"T\",\"L\"",                   // minus zero
-      "\"A\",+5,\"T\",\"L\"",                   // a plus sign
+      "\"A\r\",12,\"T\",\"L\"",               // a CR ends the name for the reader
+      "\"A\",-0,\"T\",\"L\"",                 // minus zero
+      "\"A\",+5,\"T\",\"L\"",                 // a plus sign
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

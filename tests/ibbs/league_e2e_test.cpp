@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "support/league_board.h"
 #include "support/test_mailer.h"

@@ -62,7 +62,8 @@ TEST(DurableNames, AnUpdatesDeletionsAreOnDiskBeforeItsRecordGoes) {
   update.replace(dir + "master", "1");
   update.remove(dir + "sub/candidates");
   update.commit(dir + "update.rec");
-  EXPECT_EQ(journal.removalsNotMadeDurable(), std::vector<std::string>{testing::journalPath((dir + "update.rec").c_str())});
+  EXPECT_EQ(journal.removalsNotMadeDurable(),
+            std::vector<std::string>{testing::journalPath((dir + "update.rec").c_str())});
   EXPECT_EQ(journal.namesNotMadeDurable(), std::vector<std::string>{});
 }
 

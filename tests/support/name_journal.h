@@ -17,8 +17,8 @@
 namespace tav::testing {
 
 struct JournalEntry {
-  bool flush;          // an fsync, else a rename, link or unlink
-  std::string path;    // the file or directory flushed; the new or removed name
+  bool flush;        // an fsync, else a rename, link or unlink
+  std::string path;  // the file or directory flushed; the new or removed name
   bool removal = false;
 };
 
@@ -78,7 +78,8 @@ extern "C" int fsync(int fd) {
   char target[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-  if (n > 0) tav::testing::NameJournal::note(true, std::string(target, static_cast<std::size_t>(n)));
+  if (n > 0)
+    tav::testing::NameJournal::note(true, std::string(target, static_cast<std::size_t>(n)));
   return real(fd);
 }
 

@@ -104,7 +104,8 @@ DecodedKey decodeSequence(std::string_view bytes, bool final) {
   if (csi && bytes.size() > 2 && bytes[2] == '[') {  // Linux console F1-F5
     if (bytes.size() < 4) return final ? noKey(bytes.size()) : noKey(0);
     if (bytes[3] < 'A' || bytes[3] > 'E') return noKey(4);
-    return extended(4, static_cast<std::uint8_t>(kConsoleF[static_cast<std::size_t>(bytes[3] - 'A')]));
+    return extended(4,
+                    static_cast<std::uint8_t>(kConsoleF[static_cast<std::size_t>(bytes[3] - 'A')]));
   }
   int number = 0;
   bool firstParameter = true;

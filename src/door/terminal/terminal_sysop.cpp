@@ -335,7 +335,7 @@ void TerminalSysop::runShell() {
   if (!active_) return;
   writeAll("\x1b[0m\r\n");
   setTerminalModes(in_, saved_);  // refused, the shell starts in the door's raw mode
-  restoreState.raw = saved_;  // a continue meanwhile must leave the shell's mode alone
+  restoreState.raw = saved_;      // a continue meanwhile must leave the shell's mode alone
   runChildShell(in_, shellOut_);
   takeForeground(in_);
   enterRaw();

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "door/door.h"
+#include "door/line_fds.h"
 #include "door/screen/emulator.h"
 #include "door/terminal/terminal_sysop.h"
-#include "door/line_fds.h"
 #include "support/temp_dir.h"
 
 namespace tav {
