@@ -65,7 +65,8 @@ void writeScoreFile(const GameFiles& files, const std::vector<PlayerRecord>& rec
 }
 
 std::optional<PlayerRecord> readLastHigh(const GameFiles& files) {
-  std::vector<PlayerRecord> records = parsePlayerRecords(readFile(files.lastHighFile()), files.lastHighFile());
+  std::vector<PlayerRecord> records =
+      parsePlayerRecords(readFile(files.lastHighFile()), files.lastHighFile());
   if (records.empty()) return std::nullopt;
   return records.front();
 }

@@ -109,8 +109,7 @@ void sendFile(RunContext& run, std::string_view messageName, const NetworkAddres
 void mailDownlink(RunContext& run, const Downlink& downlink, std::string_view subject,
                   std::string_view attachedFile) {
   sendFile(run, subject, parseNetworkAddressIn(downlink.address, run.hubConfigFile),
-           downlink.packetStatus,
-           attachedFile);
+           downlink.packetStatus, attachedFile);
 }
 
 void DownlinkMail::add(const Downlink& downlink, std::string_view subject,

@@ -37,8 +37,8 @@ std::size_t RecordReader::recordAt(std::size_t pos) const {
   const std::size_t end = std::min(pos, content_.size());
   std::size_t record = 1;
   for (std::size_t i = 0; i < end; ++i) {
-    if (content_[i] == '\n' || (content_[i] == '\r' && (i + 1 >= content_.size() ||
-                                                         content_[i + 1] != '\n')))
+    if (content_[i] == '\n' ||
+        (content_[i] == '\r' && (i + 1 >= content_.size() || content_[i + 1] != '\n')))
       ++record;
   }
   if (pos >= content_.size() && !content_.empty() && !isLineEnd(content_.back())) ++record;

@@ -70,7 +70,8 @@ TEST_F(FileUpdateTest, ADamagedRecordIsAnErrorAndChangesNothing) {
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.errorNumber(), kInputPastEnd);
-      EXPECT_EQ(failureText(f), "Input past end of file: " + dir_ + "update.rec: a damaged redo record");
+      EXPECT_EQ(failureText(f),
+                "Input past end of file: " + dir_ + "update.rec: a damaged redo record");
     }
     EXPECT_EQ(get("a"), "old a");
   }

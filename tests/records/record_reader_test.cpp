@@ -180,10 +180,10 @@ TEST(RecordReaderTest, AFailureNamesTheFileAndTheRecord) {
        "a record cut short is named by its own line, not the end"},
       {"\"a\",1,2,3,\"b\"\n\n\"c\",4,5,6", true, "Input past end of file: f.dat, record 3",
        "LF ends and a blank line before the record"},
-      {"\"a\",1,2,3,\"b\"\r\n\"c\",4,40000,6,\"d\"\r\n", true,
-       "Overflow: f.dat, record 2: 40000", "an overflow is named by its field's line"},
-      {"\"a\",1,2,3,\"b\"\r\"c\",-32769,1,1,\"d\"\r", true,
-       "Overflow: f.dat, record 2: -32769", "a lone CR ends a line too"},
+      {"\"a\",1,2,3,\"b\"\r\n\"c\",4,40000,6,\"d\"\r\n", true, "Overflow: f.dat, record 2: 40000",
+       "an overflow is named by its field's line"},
+      {"\"a\",1,2,3,\"b\"\r\"c\",-32769,1,1,\"d\"\r", true, "Overflow: f.dat, record 2: -32769",
+       "a lone CR ends a line too"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
