@@ -11,10 +11,11 @@ void reserveLarge(std::string& text, std::size_t capacity) {
   text.reserve(capacity);
   // Only the whole huge pages inside the room; a request the kernel refuses
   // leaves ordinary pages, which work the same.
-  const auto start = reinterpret_cast<std::uintptr_t>(text.data());
+  char* const data = text.data();
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t end = (start + text.capacity()) & ~(kHugePage - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  if (end > first) ::madvise(data + (first - start), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace tav
