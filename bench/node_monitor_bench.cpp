@@ -25,6 +25,7 @@
 #if TAV_WITH_VTERM
 #include "door/monitor/node_connection.h"
 #include "e2e/game_call.h"
+#include "e2e/watcher_process.h"
 #include "support/sample_drop_files.h"
 
 namespace {
@@ -211,33 +212,15 @@ BENCHMARK(BM_WatcherKeyToCaller)->Iterations(1)->Unit(benchmark::kMillisecond);
 // is read and kept, so that it never waits on its terminal.
 class WatcherProgram {
  public:
-  WatcherProgram(const DoorDirectory& dir, int node) {
-    winsize size{26, 80, 0, 0};
-    const std::string number = std::to_string(node);
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", "--watch", number.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~WatcherProgram() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  WatcherProgram(const WatcherProgram&) = delete;
-  WatcherProgram& operator=(const WatcherProgram&) = delete;
+  WatcherProgram(const DoorDirectory& dir, int node) : process_(dir.path().string(), node) {}
 
-  void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  void type(std::string_view keys) { process_.type(keys); }
   /// Reads what it has drawn so far, without waiting.
   void drain() {
     char chunk[16384];
-    for (pollfd p{master_, POLLIN, 0}; master_ >= 0 && ::poll(&p, 1, 0) > 0;) {
-      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+    const int terminal = process_.terminal();
+    for (pollfd p{terminal, POLLIN, 0}; terminal >= 0 && ::poll(&p, 1, 0) > 0;) {
+      const ssize_t n = ::read(terminal, chunk, sizeof chunk);
       if (n <= 0) return;
       drawn_.append(chunk, static_cast<std::size_t>(n));
     }
@@ -245,8 +228,7 @@ class WatcherProgram {
   const std::string& drawn() const { return drawn_; }
 
  private:
-  pid_t pid_ = -1;
-  int master_ = -1;
+  tav::e2e::WatcherProcess process_;
   std::string drawn_;
 };
 

@@ -19,20 +19,8 @@ command -v make >/dev/null 2>&1 || missing="$missing make"
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 if [ -n "$missing" ]; then
   echo "installing:$missing" >&2
-  if [ "$(id -u)" -eq 0 ]; then
-    SUDO=""
-  elif command -v sudo >/dev/null 2>&1; then
-    SUDO="sudo"
-  else
-    echo "need root (or sudo) to install:$missing" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
   # shellcheck disable=SC2086
-  $SUDO apt-get install -y --no-install-recommends $missing >&2 || {
-    $SUDO apt-get update >&2
-    $SUDO apt-get install -y --no-install-recommends $missing >&2
-  }
+  "$(dirname "$0")/apt-install.sh" $missing
 fi
 
 major=$(node -p 'process.versions.node.split(".")[0]')

@@ -14,16 +14,5 @@ ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 
 [ -z "$missing" ] && exit 0
 
 echo "installing the check tools:$missing"
-if [ "$(id -u)" -eq 0 ]; then
-  SUDO=""
-elif command -v sudo >/dev/null 2>&1; then
-  SUDO="sudo"
-else
-  echo "need root (or sudo) to install:$missing" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get install -y --no-install-recommends $missing || {
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends $missing
-}
+# shellcheck disable=SC2086
+"$(dirname "$0")/apt-install.sh" $missing

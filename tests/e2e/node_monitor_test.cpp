@@ -15,6 +15,7 @@
 
 #include "game_call.h"
 #include "support/sample_drop_files.h"
+#include "watcher_process.h"
 
 namespace {
 
@@ -48,31 +49,12 @@ constexpr std::string_view kF2 = "\x1bOQ", kF10 = "\x1b[21~", kAltEquals = "\x1b
 class Watcher {
  public:
   Watcher(const DoorDirectory& dir, int node, const std::function<void()>& inChild = {},
-          const std::string& program = TAV_BINARY_DIR "/tavrel") {
-    winsize size{26, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      if (inChild) inChild();
-      const std::string number = std::to_string(node);
-      ::execl(program.c_str(), "tavrel", "--watch", number.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  }
-  ~Watcher() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  Watcher(const Watcher&) = delete;
-  Watcher& operator=(const Watcher&) = delete;
+          const std::string& program = TAV_BINARY_DIR "/tavrel")
+      : process_(dir.path().string(), node, inChild, program) {}
 
   const Terminal& terminal() const { return terminal_; }
   const std::string& received() const { return received_; }
-  void type(std::string_view keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  void type(std::string_view keys) { process_.type(keys); }
 
   /// The sysop's terminal as the watcher left it: what it printed after
   /// leaving its screen (all it printed, if it never took the screen), and
@@ -83,7 +65,8 @@ class Watcher {
   }
   bool lineIsCooked() const {
     termios mode{};
-    return ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
+    return ::tcgetattr(process_.terminal(), &mode) == 0 && (mode.c_lflag & ICANON) &&
+           (mode.c_lflag & ECHO);
   }
   static constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 
@@ -112,9 +95,7 @@ class Watcher {
   /// The watcher's exit status once it has ended within `bound`.
   std::optional<int> exitStatus(std::chrono::milliseconds bound, Call* call = nullptr) {
     for (const auto end = SteadyClock::now() + bound; SteadyClock::now() < end;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
+      if (const std::optional<int> status = process_.ended()) {
         while (pump(50ms)) {
         }
         return status;
@@ -127,19 +108,18 @@ class Watcher {
 
  private:
   bool pump(std::chrono::milliseconds slice) {
-    if (master_ < 0) return false;
-    pollfd p{master_, POLLIN, 0};
+    if (process_.terminal() < 0) return false;
+    pollfd p{process_.terminal(), POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(slice.count())) <= 0) return false;
     char chunk[16384];
-    const ssize_t n = ::read(master_, chunk, sizeof chunk);
+    const ssize_t n = ::read(process_.terminal(), chunk, sizeof chunk);
     if (n <= 0) return false;
     received_.append(chunk, static_cast<std::size_t>(n));
     terminal_.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
     return true;
   }
 
-  pid_t pid_ = -1;
-  int master_ = -1;
+  tav::e2e::WatcherProcess process_;
   Terminal terminal_{true, 26};
   std::string received_;
 };
