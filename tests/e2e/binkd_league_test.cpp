@@ -20,9 +20,8 @@ TEST(BinkdLeague, FlowFilesCarryTheLeagueBothWays) {
   const std::string binkd = fidonetTool("binkd");
   if (binkd.empty()) GTEST_SKIP() << "binkd is not installed";
   TempRoot root;
-  const int coordinatorPort = freeLoopbackPort();
-  int memberPort = freeLoopbackPort();
-  while (memberPort == coordinatorPort) memberPort = freeLoopbackPort();
+  const ReservedPort coordinatorReserved, memberReserved;
+  const int coordinatorPort = coordinatorReserved.number(), memberPort = memberReserved.number();
 
   LeagueBoard coordinator(root.dir(), {.code = "001",
                                        .address = "1:1/1",

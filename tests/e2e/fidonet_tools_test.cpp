@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "support/binkp_mailer.h"
+#include "support/child_clock.h"
 #include "support/league_board.h"
 
 namespace tav::testing {
@@ -21,6 +22,11 @@ namespace fs = std::filesystem;
 
 const std::string kTosser = fidonetTool("crashmail");
 const std::string kMailer = fidonetTool("binkd");
+
+// The boards' games are of this day, and tavibbs runs on it: on any other
+// month its roll-over would start the league's month afresh.
+constexpr const char* kGameDate = "12-01-2026";
+const std::string kLeagueClock = clockStartingAt("2026-12-01 12:00:00");
 
 std::string runDay(std::int16_t sequence) {
   return std::string{'\0', '\0', static_cast<char>(sequence), '\0'};
@@ -72,8 +78,8 @@ struct FidoBoard {
   }
 
   int tavibbs(const std::string& command) const {
-    return std::system(("cd / && " + board.dir() + "tavibbs " + command + " > " + board.dir() +
-                        "log/tavibbs.txt 2>&1")
+    return std::system(("cd / && " + kLeagueClock + board.dir() + "tavibbs " + command + " > " +
+                        board.dir() + "log/tavibbs.txt 2>&1")
                            .c_str());
   }
   int scan() const {
@@ -94,10 +100,10 @@ struct FidoBoard {
 
 TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   if (kTosser.empty() || kMailer.empty()) GTEST_SKIP() << "crashmail or binkd is not installed";
+  if (kLeagueClock.empty()) GTEST_SKIP() << "faketime is not installed";
   TempRoot root;
-  const int hubPort = freeLoopbackPort();
-  int memberPort = freeLoopbackPort();
-  while (memberPort == hubPort) memberPort = freeLoopbackPort();
+  const ReservedPort hubReserved, memberReserved;
+  const int hubPort = hubReserved.number(), memberPort = memberReserved.number();
   FidoBoard hub(root.dir(),
                 {"002",
                  "1:1/2",
@@ -112,8 +118,8 @@ TEST(FidonetTools, TheTosserAndTheMailerCarryTheLeagueFiles) {
   FidoBoard member(root.dir(),
                    {"003", "1:1/3", "1:1/2", "Runway Three", "Troy OH", "3", "N", "AHOLD"}, "1:1/2",
                    memberPort, hubPort);
-  hub.board.writeGame({{"Hub Heinz", 450}}, "12-01-2026");
-  member.board.writeGame({{"Tess Three", 800}, {"Tom, Jr.", 300}}, "12-01-2026");
+  hub.board.writeGame({{"Hub Heinz", 450}}, kGameDate);
+  member.board.writeGame({{"Tess Three", 800}, {"Tom, Jr.", 300}}, kGameDate);
   // What the coordinator sent the hub earlier.
   hub.board.write("in/TR5002.DAT", "\"Ann\",900,\"Tower\",\"Dayton OH\"\r\n");
 

@@ -454,6 +454,8 @@ class Call {
 
   /// Waits up to `bound` for the door to end, reading its output meanwhile;
   /// the time it took, or nothing when it was still running (it is killed).
+  /// What the door sent last is read too: the line is read to its end after
+  /// the door is reaped.
   std::optional<SteadyClock::duration> ends(std::chrono::milliseconds bound,
                                             int* status = nullptr) {
     const auto start = SteadyClock::now();
@@ -462,7 +464,9 @@ class Call {
     while (SteadyClock::now() < start + bound) {
       if (::waitpid(pid_, status, WNOHANG) == pid_) {
         pid_ = -1;
-        return SteadyClock::now() - start;
+        const auto took = SteadyClock::now() - start;
+        readToTheEnd();
+        return took;
       }
       if (!pump(std::chrono::milliseconds(10)) && !open_) ::usleep(10000);
     }
@@ -470,6 +474,13 @@ class Call {
   }
 
  private:
+  // Once the door has ended: reads until the line's end of file (or EIO on
+  // a pty), or until it stays quiet while another process still holds it.
+  void readToTheEnd() {
+    while (open_ && pump(std::chrono::milliseconds(200))) {
+    }
+  }
+
   // Reads what is there within `slice`; false when nothing came.
   bool pump(std::chrono::milliseconds slice) {
     if (!open_) return false;

@@ -38,6 +38,27 @@ std::string today() {
   return text;
 }
 
+// The days a call ran on, from the clock the test runs under: the door dates
+// what it writes with the day it reads, the first day or, when the call runs
+// past midnight, the last.
+struct CallDays {
+  std::string first = today();
+  std::string last;
+  void end() { last = today(); }
+  bool contain(const std::string& date) const { return date == first || date == last; }
+};
+
+// A record as the door writes it of one game: name, pay, games, turns used
+// and one of the call's days.
+void expectRecordOfOneGame(const std::vector<std::string>& record, const std::string& name, int pay,
+                           const CallDays& days) {
+  ASSERT_EQ(record.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(record.begin(), record.begin() + 4),
+            (std::vector<std::string>{name, std::to_string(pay), "1", "1"}));
+  EXPECT_TRUE(days.contain(record[4]))
+      << record[4] << " is not " << days.first << " or " << days.last;
+}
+
 // The screens must agree once the door has finished drawing.
 void expectSameScreens(Call& call, const char* where) {
   call.settle();
@@ -105,6 +126,7 @@ void expectBulletins(const DoorDirectory& dir) {
 void playWholeCall(Transport transport, const std::string& dropName,
                    const std::vector<std::string>& drop, const std::string& caller) {
   DoorDirectory dir;
+  CallDays days;
   Call call(dir, transport, dir.writeDropFile(dropName, drop));
   reachMenu(call, "first title");
   EXPECT_TRUE(call.terminal().shows("You Have 3 More Turns Left Today")) << call.terminal().dump();
@@ -116,12 +138,15 @@ void playWholeCall(Transport transport, const std::string& dropName,
   EXPECT_TRUE(call.waitFor("You Have 2 More Turns Left Today")) << call.terminal().dump();
   expectSameScreens(call, "the title after the game");
   quit(call, true);
+  days.end();
 
   const auto record = dir.scoreOf(caller);
   ASSERT_TRUE(record) << dir.read("tavrel.sco");
-  EXPECT_EQ(*record, (std::vector<std::string>{caller, std::to_string(pay), "1", "1", today()}));
-  const std::string dated = "\"" + today() + "\"\r\n";
-  EXPECT_EQ(dir.read("tavrel.lst"), dated + dated) << "a first run writes the date twice";
+  expectRecordOfOneGame(*record, caller, pay, days);
+  const std::string lastRun = dir.read("tavrel.lst");
+  const std::string dated = lastRun.substr(0, lastRun.size() / 2);
+  EXPECT_EQ(lastRun, dated + dated) << "a first run writes the date twice";
+  EXPECT_TRUE(dated.size() > 4 && days.contain(dated.substr(1, dated.size() - 4))) << lastRun;
   expectBulletins(dir);
 }
 
@@ -155,6 +180,7 @@ TEST(GameCalls, StdioCallerWithDorinfoGoesOnStrike) {
 // recorded under it.
 TEST(GameCalls, LocalPlayAtTheSysopsTerminal) {
   DoorDirectory dir;
+  CallDays days;
   Call call(dir, Transport::localPty, "");
   ASSERT_TRUE(call.waitFor("Local Play Detected. Enter Your Full Name")) << call.terminal().dump();
   call.type("pat o'local\r");
@@ -168,12 +194,12 @@ TEST(GameCalls, LocalPlayAtTheSysopsTerminal) {
   reachMenu(call, "after the game");
   EXPECT_TRUE(call.waitFor("You Have 2 More Turns Left Today")) << call.terminal().dump();
   quit(call, false);
+  days.end();
   EXPECT_NE(call.received().rfind("\x1b[?1049l"), std::string::npos)
       << "the terminal is given back";
   const auto record = dir.scoreOf("Pat O'Local");
   ASSERT_TRUE(record) << dir.read("tavrel.sco");
-  EXPECT_EQ(*record,
-            (std::vector<std::string>{"Pat O'Local", std::to_string(pay), "1", "1", today()}));
+  expectRecordOfOneGame(*record, "Pat O'Local", pay, days);
   expectBulletins(dir);
 }
 

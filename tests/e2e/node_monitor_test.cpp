@@ -268,7 +268,6 @@ TEST(NodeMonitor, StdioNodeIsWatchedAndSteered) {
     watcher.type("Hello from the sysop");
     EXPECT_TRUE(call.waitFor("Hello from the sysop")) << call.terminal().dump();
     EXPECT_TRUE(watcher.waitFor("Hello from the sysop", &call)) << watcher.terminal().dump();
-    ::usleep(100000);
     watcher.type("\x1b");
     ASSERT_TRUE(call.pumpUntil([&] { return !call.terminal().shows("THE SYSOP WISHES"); }));
     reachMenu(call);

@@ -5,10 +5,13 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,29 +25,67 @@ namespace tav::testing {
 
 namespace {
 
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+sockaddr_in loopback(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  return address;
+}
+
+bool accepting(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = loopback(port);
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return connected;
 }
 
+// Whether a listener could bind `port` on loopback now (no address reuse, so
+// a port still held by a closing connection counts as taken).
+bool bindable(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = loopback(port);
+  const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The lowest port the kernel hands to outgoing connections.
+int firstEphemeralPort() {
+  int low = 32768;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+  return low;
+}
+
 }  // namespace
 
-int freeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+ReservedPort::ReservedPort() {
+  const int top = firstEphemeralPort();
+  const int bottom = std::max(1024, top - 8000);
+  const std::string dir = std::filesystem::temp_directory_path() / "tavrel-test-ports";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  ::chmod(dir.c_str(), 01777);
+  const int span = top - bottom;
+  const int start = static_cast<int>(::getpid()) % span;
+  for (int i = 0; i < span; ++i) {
+    const int port = bottom + (start + i) % span;
+    const std::string lock = dir + "/" + std::to_string(port);
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && bindable(port)) {
+      number_ = port;
+      lockFd_ = fd;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+ReservedPort::~ReservedPort() {
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 std::string writeBinkdConfig(const BinkdNode& node, const BinkdNode& peer) {
@@ -84,6 +125,11 @@ AnsweringBinkd::AnsweringBinkd(const std::string& binkd, const std::string& conf
   // Waits for the listening socket, not for a time: bounded so a broken
   // mailer fails the test instead of hanging it.
   for (int tries = 0; pid_ > 0 && tries < 500 && !answering_; ++tries) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;  // it ended (a port it could not bind, say): no mailer answers
+      break;
+    }
     answering_ = accepting(port);
     if (!answering_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

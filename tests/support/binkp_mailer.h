@@ -10,8 +10,25 @@
 
 namespace tav::testing {
 
-/// A TCP port on loopback that nothing listens on now.
-int freeLoopbackPort();
+/// A TCP port on loopback kept for one test until it is destroyed, for a
+/// program that binds the port itself (binkd). It lies below the kernel's
+/// range of ephemeral ports, so no outgoing connection is given it; a lock on
+/// a file named after it, which every test of the suite takes, keeps two tests
+/// running at once from choosing the same one; and nothing listened on it when
+/// it was chosen.
+class ReservedPort {
+ public:
+  ReservedPort();
+  ~ReservedPort();
+  ReservedPort(const ReservedPort&) = delete;
+  ReservedPort& operator=(const ReservedPort&) = delete;
+
+  int number() const { return number_; }
+
+ private:
+  int number_ = 0;
+  int lockFd_ = -1;
+};
 
 /// One board's side of the link.
 struct BinkdNode {

@@ -142,8 +142,13 @@ TEST_F(NodeEndpointTest, OneWatcherSteersTheOthersLook) {
 
   second->send(MessageType::kKey, encodeKey({"l", false, 0}));
   first->send(MessageType::kKey, encodeKey({"=", true, 131}));
-  std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(node->keyWaiting());
+  // A Unix socket's send lands in the peer's queue at once, so once the
+  // steering key is in, the looking watcher's earlier key has come too.
+  bool keyCame = false;
+  for (const auto end = std::chrono::steady_clock::now() + 10s;
+       !keyCame && std::chrono::steady_clock::now() < end;)
+    keyCame = node->keyWaiting();
+  ASSERT_TRUE(keyCame);
   const LocalKey key = node->readKey();
   EXPECT_TRUE(key.alt && key.scanCode == 131);
   EXPECT_FALSE(node->keyWaiting()) << "a looking watcher's key goes nowhere";
