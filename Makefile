@@ -7,7 +7,7 @@ DOORDIR   ?=
 MANDIR    ?= /usr/local/share/man
 DEB_BUILD ?= build-deb
 
-.PHONY: all build play test deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
+.PHONY: all build play test test-odd-date deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -24,12 +24,22 @@ play:
 	scripts/play.sh $(BUILD)
 
 # Installs what the tests need when it is missing (and says so), builds,
-# runs every test.
+# runs every test. TEST_DATE runs the whole suite with the clock starting at
+# that local time and running on (libfaketime):
+#   make test TEST_DATE='2028-02-29 12:00:00'
+TEST_DATE ?=
+AT_TEST_DATE = $(if $(TEST_DATE),faketime -f "@$(TEST_DATE)")
 test:
 	scripts/install-test-deps.sh $(BUILD)
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && $(AT_TEST_DATE) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The end-to-end tests (built by make test) once more at a date that breaks
+# date assumptions: a month's last minute, a leap day, the year's last
+# seconds, an ordinary morning, one a day in turn (TEST_DATE= picks one).
+test-odd-date:
+	scripts/test-odd-date.sh $(BUILD) "$(TEST_DATE)"
 
 # The door inside a real board: ENiGMA½ from its source archive beside the
 # repository (../shared/bbs, or TAV_BBS_ARCHIVE=<archive>), installed into

@@ -2,7 +2,8 @@
 # Gets what the tests need beyond a compiler, make, CMake and git, and says
 # what it does:
 #   * installs with apt-get, only when missing: pkg-config, GoogleTest
-#     (libgtest-dev), libvterm (the caller's terminal in the end-to-end tests)
+#     (libgtest-dev), libvterm (the caller's terminal in the end-to-end tests),
+#     faketime (a clock of the test's choosing for a program or a whole run)
 #     and, with --bench only, Google Benchmark;
 #   * unpacks the FidoNet tosser and mailer the league tests carry mail through
 #     (Debian's crashmail and binkd) into <build>/tools, without installing
@@ -63,6 +64,7 @@ want() {
 want pkg-config "finds libvterm"
 [ -f /usr/include/gtest/gtest.h ] || want libgtest-dev "GoogleTest, every test is written with it"
 want libvterm-dev "renders what a caller's terminal shows in the end-to-end tests"
+want faketime "sets the clock of the programs a test starts, and of a run at a chosen date"
 [ $bench = yes ] && want libbenchmark-dev "Google Benchmark, for make bench only"
 
 # The tosser and the mailer: their packages are downloaded and unpacked, not
