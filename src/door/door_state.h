@@ -181,8 +181,9 @@ void writeLocal(int row, int column, std::string_view text, std::uint8_t attribu
 /// Clears all 25 local rows in attribute 7 and homes the cursor.
 void clearLocalScreen();
 
-/// The numeric value of a text as BASIC's VAL reads it: leading blanks
-/// skipped, an optional sign, the digits that follow; 0 when there are none.
+/// The numeric value of a drop file's field as the boards mean it: leading
+/// blanks skipped, an optional sign, the digits that follow; 0 when there
+/// are none ("38400 BAUD" is 38400, "N/A" is 0).
 int numericValue(std::string_view text);
 
 /// Acts on one sysop (Alt) key.

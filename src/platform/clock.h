@@ -1,6 +1,7 @@
 #pragma once
-// The time sources the PC gave the original programs: the BIOS tick count
-// (18.2 ticks a second since local midnight), the time of day and the date.
+// The time sources a PC program reads and the game's timing is written in:
+// the BIOS tick count (18.2 ticks a second since local midnight), the time of
+// day and the date.
 // Everything that waits or reads the time goes through a Clock, so tests run
 // with a fake one that advances only when told or when the code sleeps.
 

@@ -1,7 +1,8 @@
 #pragma once
-// Failures carry the error numbers of the utility's error table (the BASIC
-// run-time error numbers the original programs reported). The league
-// utility's error reporter logs them; the game's failure handler shows them.
+// Failures carry the error numbers of the utility's error table: the PC
+// run-time error numbers (53 file not found, 70 permission denied, ...) that
+// the error log shows and sysops look up. The league utility's error
+// reporter logs them; the game's failure handler shows them.
 
 #include <stdexcept>
 #include <string>

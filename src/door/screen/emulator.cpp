@@ -252,8 +252,8 @@ void Emulator::backspace() {
   screen_.at(screen_.cursorRow, screen_.cursorColumn) = Cell{' ', attribute_};
 }
 
-// Tab stops fall on multiples of 8 counted from column 0, as the original
-// computed them on 1-based columns.
+// Tab stops fall on multiples of 8 counted from column 0 (columns 9, 17, ...
+// as the screen counts them from 1), as a PC's console places them.
 void Emulator::tab() {
   screen_.cursorColumn = std::min((screen_.cursorColumn / 8) * 8 + 8, right_);
 }

@@ -1,5 +1,5 @@
-// Cell-level operations on the local screen: what the video BIOS did for the
-// original (scroll and clear a window) done on the cell array.
+// Cell-level operations on the local screen: what a PC's video BIOS does for
+// a program (scroll and clear a window), done on the cell array.
 
 #include "door/screen/screen.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The sysop's terminal on Linux: the terminal the door was started from, in
 // raw mode while the door runs. Its keys are decoded into the door's key
-// texts (what the BIOS keyboard gave the original), its screen shows the
-// local screen, and the sysop's shell runs on it.
+// texts (the PC's BIOS key codes: NUL and a scan code for F1, F10 or Alt
+// keys), its screen shows the local screen, and the sysop's shell runs on it.
 
 #include <termios.h>
 
