@@ -36,7 +36,5 @@ inline constexpr std::array<std::uint8_t, 8> kPcAnsiColours{0, 4, 2, 6, 1, 5, 3,
 
 /// The ANSI colour number 0-7 of a PC colour's low three bits.
 constexpr int ansiColourOf(int pcColour) { return kPcAnsiColours[pcColour & 7]; }
-/// The PC colour 0-7 of an ANSI colour number's low three bits.
-constexpr int pcColourOf(int ansiColour) { return kPcAnsiColours[ansiColour & 7]; }
 
 }  // namespace tav
