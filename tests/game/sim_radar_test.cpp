@@ -21,6 +21,10 @@ TEST(ClipTagText, SixColumnsCutAtTheFrame) {
     const char* why;
   } cases[] = {
       {"DAL423", 20, {20, "DAL423"}, "inside: whole"},
+      {"DAL423", 4, {4, "DAL423"}, "the first whole start"},
+      {"DAL423", 3, {4, "AL423"}, "one column out on the left loses one"},
+      {"DAL423", 71, {71, "DAL423"}, "the last whole start"},
+      {"DAL423", 72, {72, "DAL42"}, "one column out on the right loses one"},
       {"DAL423", 73, {73, "DAL4"}, "right edge keeps the first four"},
       {"DAL423", 1, {4, "423"}, "left edge keeps the last three from column 4"},
       {"DAL423", -3, {4, ""}, "nothing left"},
