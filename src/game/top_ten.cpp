@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "door/door.h"
+#include "game/top_ten_page.h"
 #include "platform/file_update.h"
 #include "platform/files.h"
 #include "text/stored_text.h"
@@ -202,6 +204,14 @@ TopTen printableTopTen(const std::vector<PlayerRecord>& records) {
 void removeLeftoversOf(const GameConfig& config) {
   for (const std::string* name : {&config.asciiBulletin, &config.ansiBulletin})
     if (name->find_first_of("/\\") != std::string::npos) removeLeftoverTemporariesOf(*name);
+  if (config.webPages && config.ansiBulletin.find_first_of("/\\") != std::string::npos)
+    removeLeftoverTemporariesOf(topTenPagePath(config.ansiBulletin));
+}
+
+// The web page beside the bulletins, when the sysop asked for it.
+std::string topTenPageOf(const TopTen& topTen, const GameConfig& config,
+                         std::string_view monthCode) {
+  return topTenPage(topTen, monthCode, config.bbsName, doorTimeNow());
 }
 
 }  // namespace
@@ -211,6 +221,8 @@ void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode) 
   removeLeftoversOf(config);
   replaceFile(config.asciiBulletin, asciiBulletin(topTen));
   replaceFile(config.ansiBulletin, ansiBulletin(topTen, monthCode));
+  if (config.webPages)
+    replaceFile(topTenPagePath(config.ansiBulletin), topTenPageOf(topTen, config, monthCode));
 }
 
 void addTopTenBulletins(FileUpdate& update, const std::vector<PlayerRecord>& records,
@@ -219,6 +231,8 @@ void addTopTenBulletins(FileUpdate& update, const std::vector<PlayerRecord>& rec
   removeLeftoversOf(config);
   update.replace(config.asciiBulletin, asciiBulletin(topTen));
   update.replace(config.ansiBulletin, ansiBulletin(topTen, monthCode));
+  if (config.webPages)
+    update.replace(topTenPagePath(config.ansiBulletin), topTenPageOf(topTen, config, monthCode));
 }
 
 std::size_t extensionDot(std::string_view name) {

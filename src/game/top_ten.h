@@ -48,12 +48,14 @@ std::string asciiBulletin(const TopTen& topTen);
 std::string ansiBulletin(const TopTen& topTen, std::string_view monthCode);
 
 /// Reads the score file and rewrites both bulletins named in `config` (each
-/// replaced in one rename). The caller holds the shared lock. A bulletin in a
+/// replaced in one rename), and the web page beside them when
+/// config.webPages. The caller holds the shared lock. A bulletin in a
 /// directory that does not exist: Failure.
 void writeTopTenBulletins(const GameConfig& config, std::string_view monthCode);
 
-/// Adds both bulletins for the score file `records` to `update`, to land
-/// with the score file itself. The caller holds the shared lock.
+/// Adds both bulletins for the score file `records` to `update` (and the web
+/// page when config.webPages), to land with the score file itself. The
+/// caller holds the shared lock.
 void addTopTenBulletins(FileUpdate& update, const std::vector<PlayerRecord>& records,
                         const GameConfig& config, std::string_view monthCode);
 

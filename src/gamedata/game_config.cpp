@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "text/number_text.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {
@@ -41,10 +42,20 @@ GameConfigItems readItems(RecordReader& reader, Check check) {
     *item = reader.readText();
     check(++n, *item);
   }
+  // Item 8 came later: files without it read as before.
+  if (!reader.atEnd()) items.webPages = reader.readText();
   return items;
 }
 
 }  // namespace
+
+bool webPagesWanted(std::string_view item) {
+  const std::size_t first = item.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  item = item.substr(first, item.find_last_not_of(' ') - first + 1);
+  const std::string word = doorUpperCase(item);
+  return word == "Y" || word == "YES" || word == "ON";
+}
 
 GameConfigItems parseGameConfigItems(std::string content, std::string_view fileName) {
   RecordReader reader(std::move(content), std::string(fileName));
@@ -65,6 +76,7 @@ GameConfig parseGameConfig(std::string content, std::string_view fileName) {
   if (config.ansiBulletin.size() < 2) config.ansiBulletin = kDefaultAnsiBulletin;
   if (config.asciiBulletin.size() < 2) config.asciiBulletin = kDefaultAsciiBulletin;
   if (config.turnsPerDay < 1) config.turnsPerDay = kDefaultTurnsPerDay;
+  config.webPages = webPagesWanted(items.webPages);
   return config;
 }
 

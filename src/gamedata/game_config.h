@@ -23,7 +23,13 @@ struct GameConfigItems {
   std::string ansiBulletin;   // 5
   std::string asciiBulletin;  // 6
   std::string turnsPerDay;    // 7: the league compares it as written
+  std::string webPages;       // 8, optional: "" when the file has no eighth item
 };
+
+/// True when item 8 asks for the web pages: Y, YES or ON in any case, blanks
+/// around it allowed. Anything else, as any eighth item of a file written
+/// before the pages existed, leaves them off.
+bool webPagesWanted(std::string_view item);
 
 /// The game's reading of the configuration, with its defaults applied.
 struct GameConfig {
@@ -32,11 +38,12 @@ struct GameConfig {
   std::string ansiBulletin{kDefaultAnsiBulletin};
   std::string asciiBulletin{kDefaultAsciiBulletin};
   int turnsPerDay = kDefaultTurnsPerDay;  // at least 1
+  bool webPages = false;                  // item 8: the HTML pages beside the bulletins
 };
 
-/// The seven items held in `content`, the bytes of `fileName`; fewer than
-/// seven: Failure 62 placed in `fileName` (none when empty) at the line the
-/// first one missing would be on.
+/// The seven items (and an eighth, when there is one) held in `content`, the
+/// bytes of `fileName`; fewer than seven: Failure 62 placed in `fileName`
+/// (none when empty) at the line the first one missing would be on.
 GameConfigItems parseGameConfigItems(std::string content, std::string_view fileName = {});
 
 /// The configuration held in `content`, with the defaults applied (a bulletin

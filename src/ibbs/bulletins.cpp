@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ibbs/league_page.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/large_buffer.h"
@@ -109,13 +110,16 @@ void addScoreLine(std::string& bytes, int place, std::string_view name, int scor
   bytes += kLineEnd;
 }
 
-std::string scoresBulletinHead(const LocalTime& when) {
+std::string processedText(const LocalTime& when) {
   char date[16];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", when.month, when.day, when.year);
+  return std::string(date) + " at " + bulletinTimeText(when);
+}
+
+std::string scoresBulletinHead(const LocalTime& when) {
   std::string bytes = kOpening + std::string(26, ' ') + "INTER-BBS CURRENT SCORES" + kLineEnd;
   bytes += " " + kLineEnd;
-  bytes += kRed + std::string(19, ' ') + "As Processed " + date + " at " + bulletinTimeText(when) +
-           kLineEnd;
+  bytes += kRed + std::string(19, ' ') + "As Processed " + processedText(when) + kLineEnd;
   bytes += rule();
   return bytes;
 }
@@ -135,7 +139,7 @@ std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
 }
 
 std::string currentScoresBulletinFromText(const RecordSource& file, std::string_view ownBbsName,
-                                          const LocalTime& when) {
+                                          const LocalTime& when, LeagueStandings* standings) {
   std::vector<std::string_view> lines;
   try {
     lines = recordLines(file.bytes);
@@ -146,12 +150,14 @@ std::string currentScoresBulletinFromText(const RecordSource& file, std::string_
   std::string bytes = scoresBulletinHead(when);
   // A line is about 100 bytes of bulletin.
   reserveLarge(bytes, bytes.size() + 100 * lines.size());
+  if (standings) standings->processed = processedText(when);
   int place = 0;
   for (const std::string_view line : lines) {
     if (const auto plain = plainScoreRecord(line)) {
       if (plain->score == 0) continue;
       addScoreLine(bytes, ++place, plain->name, plain->score, plain->bbsName, plain->location,
                    ownBbsName);
+      if (standings) standings->add(plain->name, plain->score, plain->bbsName, plain->location);
       continue;
     }
     ScoreRecord record;
@@ -163,6 +169,7 @@ std::string currentScoresBulletinFromText(const RecordSource& file, std::string_
     if (record.score == 0) continue;
     addScoreLine(bytes, ++place, record.name, record.score, record.bbsName, record.location,
                  ownBbsName);
+    if (standings) standings->add(record.name, record.score, record.bbsName, record.location);
   }
   return bytes;
 }

@@ -14,6 +14,7 @@
 namespace tav {
 
 struct LocalTime;
+struct LeagueStandings;
 
 /// The time of day as the scores bulletin shows it: 12-hour, no leading zero
 /// on the hour, " AM" or " PM" ("0:30:15 AM", "12:05:00 PM").
@@ -30,7 +31,10 @@ std::string currentScoresBulletin(const std::vector<ScoreRecord>& records,
                                   std::string_view ownBbsName, const LocalTime& when);
 /// The same for the score records of a file's bytes, read in the one pass
 /// that writes their lines; failures as parseScoreRecords, placed in the file.
+/// With `standings`, the ranked players and the time also go there, for the
+/// web page.
 std::string currentScoresBulletinFromText(const RecordSource& file, std::string_view ownBbsName,
-                                          const LocalTime& when);
+                                          const LocalTime& when,
+                                          LeagueStandings* standings = nullptr);
 
 }  // namespace tav

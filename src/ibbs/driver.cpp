@@ -76,6 +76,7 @@ bool readConfiguration(RunContext& run) {
   const GameConfigItems game = parseGameConfigItems(readFile(gameConfigFile), gameConfigFile);
   run.bbsName = game.bbsName;
   run.turnsPerDay = game.turnsPerDay;
+  run.webPages = webPagesWanted(game.webPages);
   run.boardCode = boardCodeOf(run.config.gameId);
   // Lines 2 and 4 of ibbs.cfg.
   run.ownAddress = parseNetworkAddressIn(run.config.ownAddress, run.ibbsConfigFile, 2);

@@ -7,8 +7,10 @@
 #include "ibbs/bulletins.h"
 #include "ibbs/console.h"
 #include "ibbs/exchange_steps.h"
+#include "ibbs/league_page.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "platform/file_update.h"
 #include "platform/files.h"
 
 namespace tav {
@@ -74,13 +76,27 @@ std::optional<std::string> scoreSource(RunContext& run, Role role) {
   return copy;
 }
 
+// A bulletin with the web page: both, and the page's copy of what came, land
+// in one update under the shared lock, which replays one a killed run left.
+void replaceWithLeaguePage(const RunContext& run, const std::string& bulletin, std::string bytes,
+                           const LeagueStandings* standings,
+                           const std::vector<HallOfFameEntry>* hallOfFame) {
+  SharedLock lock(run.gameFiles);
+  FileUpdate update;
+  update.replace(bulletin, std::move(bytes));
+  addLeaguePage(update, run, standings, hallOfFame);
+  update.commit(run.gameFiles.updateRecord());
+}
+
 void writeHallOfFameBulletin(RunContext& run, const std::string& source) {
   if (!fileExists(source)) return;
   run.console.progress("Updating Hall of Fame Bulletin..............", 18);
   run.locationCode = LocationCode::kReadHallOfFameSource;
   const std::vector<HallOfFameEntry> entries = parseHallOfFame(readReceived(source), source);
   run.locationCode = LocationCode::kWriteHallOfFameBulletin;
-  replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
+  if (!run.webPages) return replaceFile(run.hofBulletin, hallOfFameBulletin(entries, run.bbsName));
+  replaceWithLeaguePage(run, run.hofBulletin, hallOfFameBulletin(entries, run.bbsName), nullptr,
+                        &entries);
 }
 
 // A member's source is the received file itself; the coordinator's is its
@@ -101,10 +117,13 @@ void writeScoresBulletin(RunContext& run, const std::optional<std::string>& sour
                                                    : readFile(*source);
   // The records are read as their lines are written, so a damaged one is
   // still reported as the reading of the source.
-  const std::string bulletin = currentScoresBulletinFromText(
-      {*source, ranked ? *run.rankedList : read}, run.bbsName, run.clock.now());
+  LeagueStandings standings;
+  std::string bulletin =
+      currentScoresBulletinFromText({*source, ranked ? *run.rankedList : read}, run.bbsName,
+                                    run.clock.now(), run.webPages ? &standings : nullptr);
   run.locationCode = LocationCode::kWriteScoresBulletin;
-  replaceFile(run.scoreBulletin, bulletin);
+  if (!run.webPages) return replaceFile(run.scoreBulletin, bulletin);
+  replaceWithLeaguePage(run, run.scoreBulletin, std::move(bulletin), &standings, nullptr);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct RunContext {
   InterBbsConfig config;    // ibbs.cfg, Kill-File-Sent flag upper-cased
   std::string bbsName;      // item 1 of the game configuration
   std::string turnsPerDay;  // item 7 of the game configuration, as written
+  bool webPages = false;    // item 8: the league's web page beside its bulletins
   std::string boardCode;    // last three characters of the Game ID
   NetworkAddress ownAddress;
   NetworkAddress hubAddress;

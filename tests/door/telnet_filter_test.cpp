@@ -21,7 +21,8 @@ const std::string IAC = bytes({255});
 const std::string WILL = IAC + bytes({251}), WONT = IAC + bytes({252});
 const std::string DO = IAC + bytes({253}), DONT = IAC + bytes({254});
 const std::string SB = IAC + bytes({250}), SE = IAC + bytes({240});
-const std::string ECHO_ = bytes({1}), SGA = bytes({3}), TTYPE = bytes({24}), NAWS = bytes({31});
+const std::string BINARY = bytes({0}), ECHO_ = bytes({1}), SGA = bytes({3}), TTYPE = bytes({24}),
+                  NAWS = bytes({31});
 
 struct Case {
   const char* reason;
@@ -41,6 +42,9 @@ const Case kCases[] = {
     {"WILL is refused except SGA", WILL + NAWS + WILL + SGA, "", DONT + NAWS + DO + SGA},
     {"refusals get no answer", WONT + ECHO_ + DONT + SGA, "", ""},
     {"the same request is answered once", DO + TTYPE + DO + TTYPE, "", WONT + TTYPE},
+    {"BINARY is accepted both ways, as a BBS terminal offers it",
+     WILL + BINARY + DO + BINARY + "\r" + bytes({0}), "\r", DO + BINARY + WILL + BINARY},
+    {"BINARY asked for twice is answered once", DO + BINARY + DO + BINARY, "", WILL + BINARY},
     {"subnegotiation removed", "a" + SB + NAWS + bytes({0, 80, 0, 25}) + SE + "b", "ab", ""},
     {"IAC IAC inside a subnegotiation does not end it", SB + TTYPE + IAC + IAC + "zz" + SE + "c",
      "c", ""},

@@ -1,6 +1,9 @@
 // The telnet receive state machine. The door only ever offers ECHO and SGA;
-// every other option the client proposes or asks for is refused once, and
-// refusals are never answered, so two peers cannot negotiate in a loop.
+// it accepts BINARY both ways when the client proposes it (BBS terminals do,
+// and a strict client would otherwise treat the door's bare CRs as telnet
+// line ends); every other option the client proposes or asks for is refused
+// once, and refusals are never answered, so two peers cannot negotiate in a
+// loop.
 
 #include "door/line/telnet_filter.h"
 
@@ -17,6 +20,12 @@ void append(std::string& out, std::uint8_t verb, std::uint8_t option) {
 }
 
 bool offeredByDoor(std::uint8_t option) { return option == kOptionEcho || option == kOptionSga; }
+
+// Options the client may turn on for what it sends: the door needs no
+// go-ahead and takes any byte, 8 bits wide.
+bool acceptedFromClient(std::uint8_t option) {
+  return option == kOptionSga || option == kOptionBinary;
+}
 
 }  // namespace
 
@@ -56,8 +65,9 @@ void TelnetFilter::command(std::uint8_t byte) {
 
 void TelnetFilter::negotiate(std::uint8_t verb, std::uint8_t option, std::string& replies) {
   std::uint8_t answer = 0;
-  if (verb == kDo && !offeredByDoor(option)) answer = kWont;
-  if (verb == kWill) answer = option == kOptionSga ? kDo : kDont;
+  if (verb == kDo && option == kOptionBinary) answer = kWill;
+  if (verb == kDo && !offeredByDoor(option) && option != kOptionBinary) answer = kWont;
+  if (verb == kWill) answer = acceptedFromClient(option) ? kDo : kDont;
   if (answer == 0) return;
   const std::size_t slot = (verb == kDo ? std::size_t{0} : std::size_t{256}) + option;
   if (answered_[slot]) return;

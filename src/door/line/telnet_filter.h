@@ -13,7 +13,7 @@ namespace tav {
 namespace telnet {
 inline constexpr std::uint8_t kSe = 240, kSb = 250, kWill = 251, kWont = 252, kDo = 253,
                               kDont = 254, kIac = 255;
-inline constexpr std::uint8_t kOptionEcho = 1, kOptionSga = 3;
+inline constexpr std::uint8_t kOptionBinary = 0, kOptionEcho = 1, kOptionSga = 3;
 }  // namespace telnet
 
 class TelnetFilter {
