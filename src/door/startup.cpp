@@ -43,6 +43,9 @@ void takeLine() {
   s.graphics = std::clamp(detail::numericValue(s.call.graphicsFlag), 0, 2);
   s.avatar = s.settings.avatar;
   s.local = s.port == 0 || !s.platform.line;
+  // Only an AVATAR terminal turns cyan on a form feed: the local screen and
+  // the watchers show the colour the caller's own terminal keeps.
+  s.emulator.setFormFeedKeepsColour(s.graphics != 2);
 }
 
 // Compact redraws need a terminal that can move its cursor.

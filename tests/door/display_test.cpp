@@ -139,6 +139,30 @@ TEST_F(DisplayTest, AFiftyLineFilePagesAfterLines20And42) {
   EXPECT_NE(sent.find("line 50\r\n"), std::string::npos);
 }
 
+// The header's form feed: an AVATAR terminal clears in colour 3, an ANSI-BBS
+// terminal in the colour it has; the local screen (and so a watcher) shows
+// the colour the caller's own terminal shows.
+TEST_F(DisplayTest, TheHeadersFormFeedGivesTheLocalScreenTheCallersColour) {
+  const std::string file = write("short.txt", lines(1, 3));
+  const struct {
+    const char* reason;
+    int graphics;
+    int attribute;
+  } cases[] = {
+      {"ANSI caller: the grey it had", 1, 0x07},
+      {"AVATAR caller: cyan, as its terminal sets", 2, 0x03},
+      {"plain caller: no colour was ever sent", 0, 0x07},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    DoorHarness door(level(c.graphics));
+    doorShowFile(file, PagingKeys::kStopOrPause);
+    EXPECT_EQ(door.row(1), "Press S to Stop or P to Pause");
+    EXPECT_EQ(door.cell(1, 1).attribute, c.attribute);
+    EXPECT_EQ(door.cell(2, 1).attribute, c.attribute) << "the file's lines too";
+  }
+}
+
 TEST_F(DisplayTest, AnsweringNoEndsThePaging) {
   const std::string file = write("long.txt", lines(1, 50));
   DoorHarness door;

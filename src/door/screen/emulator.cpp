@@ -221,7 +221,7 @@ void Emulator::normalByte(std::uint8_t byte) {
       if (avatarCodes_) startAvatar(AvatarCommand::repeat, 2);
       return;
     case Normal::formFeed:
-      attribute_ = 3;
+      if (!formFeedKeepsColour_) attribute_ = 3;
       return clearWindow();
     case Normal::carriageReturn: screen_.cursorColumn = left_; return;
     case Normal::lineFeed: return lineFeed();

@@ -39,6 +39,11 @@ class Emulator {
   /// Follows a later change of option 19 (AVATAR codes understood or
   /// swallowed) without touching the rest of the state.
   void setAvatarCodes(bool on) { avatarCodes_ = on; }
+  /// What a form feed does to the colour: AVATAR terminals set colour 3
+  /// (cyan), as the emulator does by default; ANSI-BBS terminals clear in
+  /// the colour they have. The door follows its caller's kind, so the local
+  /// screen shows the colours the caller sees.
+  void setFormFeedKeepsColour(bool keeps) { formFeedKeepsColour_ = keeps; }
   /// The last row of the window; the rows below it are the status area.
   int windowBottom() const { return bottom_; }
   /// Scrolls the window up one line; the new bottom line is blank in the
@@ -117,6 +122,7 @@ class Emulator {
   int savedRow_ = 1, savedColumn_ = 1;
   std::uint8_t attribute_ = 7;
   bool avatarCodes_ = false;
+  bool formFeedKeepsColour_ = false;
   bool insertMode_ = false;
   Parser parser_ = Parser::normal;
   int number_ = 0;

@@ -102,6 +102,7 @@ class ScriptRunner {
     if (word[0] == '!') return reset(23, true);
     if (word == "RESET") return resetCommand(in);
     if (word == "MARK") return mark();
+    if (word == "FORMFEED") return formFeedCommand(in);
     if (word == "PUSH") return push(in);
     if (word[0] == '?') return check(word, in);
     throw ScriptError{"unknown command " + word};
@@ -118,6 +119,15 @@ class ScriptRunner {
     std::string avatar;
     in >> avatar;
     reset(rows, avatar == "on");
+  }
+
+  // FORMFEED keeps: a form feed clears in the current colour, as an
+  // ANSI-BBS terminal does; FORMFEED cyan: colour 3 (the default).
+  void formFeedCommand(std::istream& in) {
+    std::string how;
+    in >> how;
+    if (how != "keeps" && how != "cyan") throw ScriptError{"FORMFEED keeps|cyan, not " + how};
+    emulator_.setFormFeedKeepsColour(how == "keeps");
   }
 
   void mark() {
