@@ -18,6 +18,19 @@ GameCommandLine failed(std::string message) {
   return line;
 }
 
+// The drop file and the words after it that are not options: refused.
+GameCommandLine extraWords(const std::vector<std::string>& arguments, std::size_t at,
+                           const std::string& dropFile) {
+  std::string words;
+  for (std::size_t i = at; i < arguments.size(); ++i) {
+    if (!arguments[i].starts_with('-')) words += " '" + arguments[i] + "'";
+  }
+  GameCommandLine line = failed("one drop file is read, but words follow '" + dropFile +
+                                "':" + words + "; quote a path with blanks");
+  line.boardMistake = true;
+  return line;
+}
+
 // One option: "--name", or "--name=VALUE" when it takes a value. To add an
 // option, add a field to GameCommandLine and a row here.
 struct Option {
@@ -31,7 +44,7 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--help", "", "show this help and exit",
+    {"--help", "", "(or -h) show this help and exit",
      [](GameCommandLine& line, std::string_view) { line.action = Action::kHelp; }},
     {"--version", "", "show the version and exit",
      [](GameCommandLine& line, std::string_view) { line.action = Action::kVersion; }},
@@ -91,12 +104,16 @@ GameCommandLine readGameCommandLine(const std::vector<std::string>& arguments) {
     }
     // A lone "-" is not an option; anything else starting with "-" is.
     if (!options || argument.size() < 2 || argument[0] != '-') {
-      if (!line.dropFileTail.empty()) line.dropFileTail += ' ';
-      line.dropFileTail += argument;
+      // One word is the drop file. A second one (a node number some boards
+      // append, or a path with blanks split by the board's shell) would
+      // name a file that is not there: say what came instead.
+      if (!line.dropFileTail.empty()) return extraWords(arguments, i, line.dropFileTail);
+      line.dropFileTail = argument;
       continue;
     }
     const auto equals = argument.find('=');
-    const std::string_view name = std::string_view(argument).substr(0, equals);
+    std::string_view name = std::string_view(argument).substr(0, equals);
+    if (name == "-h") name = "--help";
     const Option* found = nullptr;
     for (const Option& option : kOptions) {
       if (option.name == name) found = &option;
@@ -132,9 +149,15 @@ std::string gameHelpText() {
       "The board starts the game with the path of the drop file it wrote for\n"
       "the caller: DOOR32.SYS, DOOR.SYS, DORINFO*.DEF, CHAIN.TXT, CALLINFO.BBS,\n"
       "SFDOORS.DAT, PCBOARD.SYS, DOBBS.BAT or *INFO.BBS. Started without one,\n"
-      "the game runs locally at this terminal. It reads and writes its files\n"
-      "(tavrel.cfg, the score and bulletin files, tavrel.err) in the current\n"
-      "directory.\n"
+      "the game runs locally at this terminal. The drop file is the one word\n"
+      "that is no option: a path with blanks is quoted, and nothing may follow\n"
+      "it. The game reads and writes its files (tavrel.cfg, the score and\n"
+      "bulletin files, tavrel.err) in the current directory, the door directory\n"
+      "(a board that starts doors elsewhere runs the door directory's start.sh).\n"
+      "\n"
+      "Before the board uses a door directory, check it as the board's user\n"
+      "(tavrel-door-setup --check DIR) and play a sample drop file in it\n"
+      "(./start.sh /usr/share/doc/tavrel/examples/DOOR.SYS).\n"
       "\n"
       "With --name=alias the game shows the alias that DOOR.SYS, DOOR32.SYS and\n"
       "CHAIN.TXT carry. A board that keeps the caller's connection and relays\n"

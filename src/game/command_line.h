@@ -17,11 +17,14 @@ namespace tav {
 struct GameCommandLine {
   enum class Action { kPlay, kHelp, kVersion, kListNodes, kWatchNode, kError };
   Action action = Action::kPlay;
-  /// The arguments that are not options joined by blanks, as the board gave
-  /// them: the drop file's path, or empty for local play.
+  /// The one argument that is not an option, as the board gave it: the drop
+  /// file's path, or empty for local play.
   std::string dropFileTail;
   /// For kError: the one-line message, naming the program and the option.
   std::string error;
+  /// For kError: the mistake is in the words a board starts the door with
+  /// (words after the drop file), so the sysop's error log gets it too.
+  bool boardMistake = false;
   /// --connect=HOST:PORT: the board relays the caller there; empty: the
   /// drop file names the line.
   std::string connectTo;
@@ -40,7 +43,8 @@ struct GameCommandLine {
 };
 
 /// Reads the arguments after the program name. An argument that starts with
-/// "-" is an option up to a "--"; an option's value follows an "=" (--watch
+/// "-" is an option up to a "--" ("-h" is "--help"); the one other argument
+/// is the drop file, and a second one is an error; an option's value follows an "=" (--watch
 /// also takes it as the next argument). An unknown option, a missing or bad value, a value
 /// given to an option that takes none, or --json without --nodes gives
 /// kError. Never throws.

@@ -71,8 +71,11 @@ void reportBeforeDoor(std::string_view message) {
   if (!standardErrorIsTheSysops()) std::fputs(text.c_str() + 2, stderr);
 }
 
-std::string unseenLocalCallMessage(const DoorContext& context) {
-  return "ERROR: " + context.dropFilePath +
+std::string unseenLocalCallMessage(std::string_view dropFile) {
+  if (dropFile.empty())
+    return "ERROR: no drop file was given and no terminal is attached for local play: the "
+           "board's command line for the door must end in the drop file's path.";
+  return "ERROR: " + std::string(dropFile) +
          " is a local call (port 0), but no terminal is attached to play it at.";
 }
 

@@ -47,9 +47,10 @@ void logForSysop(std::string_view cause);
 /// there already.
 void reportBeforeDoor(std::string_view message);
 
-/// The message for a drop file that reads as local play while no terminal
-/// is attached to play at.
-std::string unseenLocalCallMessage(const DoorContext& context);
+/// The message for a call that would be local play while no terminal is
+/// attached to play at: `dropFile` (as the board gave it) reads as local
+/// play, or is empty because the board gave none.
+std::string unseenLocalCallMessage(std::string_view dropFile);
 
 /// A call that cannot start (no usable drop file, no line for the caller):
 /// appends the message to the sysop's error log with date and time, then

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "door/real_platform.h"
 #include "game/command_line.h"
 #include "game/game_startup.h"
+#include "gamedata/game_files.h"
 #include "platform/file_lookup.h"
 
 namespace {
@@ -29,6 +31,14 @@ std::string sysopNodesFolder() {
   std::string here = tav::monitor::nodesFolder("");
   if (::stat(here.c_str(), &info) == 0) return here;
   return tav::monitor::nodesFolder(tav::doorProgramDir());
+}
+
+std::string noConfigurationMessage() {
+  char buffer[PATH_MAX];
+  const std::string here = ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+  return "tavrel: found no " + std::string(tav::kGameConfigFileName) + " in " + here +
+         ": the game runs in its door directory (cd there first; tavrel-door-setup makes "
+         "one)\n";
 }
 
 }  // namespace
@@ -49,7 +59,12 @@ int main(int argc, char** argv) {
     case tav::GameCommandLine::Action::kWatchNode:
       return tav::monitor::watchNode(sysopNodesFolder(), line.node);
     case tav::GameCommandLine::Action::kError:
-      std::cerr << line.error << '\n';
+      // A board's command line that cannot be right is the sysop's to mend:
+      // the error log and the system log get it as well.
+      if (line.boardMistake)
+        tav::reportStartFailure(line.error);
+      else
+        std::cerr << line.error << '\n';
       return 2;
     case tav::GameCommandLine::Action::kPlay:
       break;
@@ -74,6 +89,12 @@ int main(int argc, char** argv) {
     tav::reportStartFailure(failure.what());
     return 1;
   }
+  // Local play anywhere but in a door directory would make a new game
+  // there, or end in the error screen for want of the configuration.
+  if (!tav::doorContext.dropFileRead && !tav::FEXIST(tav::kGameConfigFileName)) {
+    std::cerr << noConfigurationMessage();
+    return 1;
+  }
   if (line.aliasName) tav::useCallerAlias(tav::doorContext);
   tav::doorContext.relayAddress = line.connectTo;
   try {
@@ -83,9 +104,10 @@ int main(int argc, char** argv) {
     platform.charset = *charset;
     platform.redraw = *redraw;
     // A local call with no terminal would run unseen until the inactivity
-    // limit, keeping the node from the next caller.
-    if (tav::doorContext.dropFileRead && !platform.line && !platform.sysop) {
-      tav::reportStartFailure(tav::unseenLocalCallMessage(tav::doorContext));
+    // limit, keeping the node from the next caller: a drop file that says
+    // local play, or a board's command line that lost the drop file.
+    if (!platform.line && !platform.sysop) {
+      tav::reportStartFailure(tav::unseenLocalCallMessage(line.dropFileTail));
       return 1;
     }
     tav::doorUsePlatform(std::move(platform));

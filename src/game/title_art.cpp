@@ -13,8 +13,8 @@ namespace {
 // Block letters drawn with '#' for a full block, five rows high.
 constexpr const char* kLogo[5] = {
     "######  ####  ##  ## #####  ###### ##    ", "  ##   ##  ## ##  ## ##  ## ##     ##    ",
-    "  ##   ###### ##  ## #####  ####   ##    ", "  ##   ##  ## ##  ##  ## ## ##     ##    ",
-    "  ##   ##  ##  ####  ##  ## ###### ######",
+    "  ##   ###### ##  ## #####  ####   ##    ", "  ##   ##  ##  ####   ## ## ##     ##    ",
+    "  ##   ##  ##   ##   ##  ## ###### ######",
 };
 constexpr const char* kWords[5] = {"Air Traffic", "Control", "Simulation", "Door Game", ""};
 

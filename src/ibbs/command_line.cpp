@@ -7,7 +7,7 @@ namespace tav {
 IbbsCommandLine readIbbsCommandLine(const std::vector<std::string>& arguments) {
   IbbsCommandLine line;
   for (const std::string& argument : arguments) {
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       line.action = IbbsCommandLine::Action::kHelp;
       return line;
     }
@@ -30,7 +30,7 @@ IbbsCommandLine readIbbsCommandLine(const std::vector<std::string>& arguments) {
 
 std::string ibbsHelpText() {
   return "Usage: tavibbs COMMAND\n"
-         "       tavibbs --help | --version\n"
+         "       tavibbs -h | --help | --version\n"
          "The Tavrel InterBBS league utility " TAV_VERSION
          ": carries a board's scores to its league\n"
          "over FidoNet netmail file attaches and writes the league's bulletins.\n"
@@ -45,6 +45,17 @@ std::string ibbsHelpText() {
          "  INBOUND    reads the files from the hub, writes RAVAVAZ.ANS and IBBSHOF.ANS\n"
          "  REMOVE     deletes the league's files, to leave the league\n"
          "\n"
+         "\n"
+         "The mailer carries the files either way SETUP was told: as netmail\n"
+         "file attaches (*.msg in the net directory, for a tosser such as\n"
+         "crashmail to read), or, in the flow-file mode, as flow files in the\n"
+         "mailer's BinkleyTerm-style outbound that a binkp mailer such as binkd\n"
+         "sends by itself. INTERBBS.DOC in the door directory explains the league.\n"
+         "\n"
+         "Run it as the board's user, never as root (files it makes must stay the\n"
+         "door's). Exit status: 0 done (also when the day's exchange ran already),\n"
+         "1 an error was logged or a configuration file is missing, 2 no command\n"
+         "word or an unknown one (the usage screen), or an unknown option.\n"
          "Errors go to ravavaz.log in the door directory. See tavibbs(8).\n";
 }
 

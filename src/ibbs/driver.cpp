@@ -198,19 +198,33 @@ void showUsage(RunContext& run) {
   console.setColour(kGrey);
 }
 
-void runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& exchange) {
+int runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& exchange) {
   const std::string word = commandWord(tail);
-  if (word == "SETUPHUB") return runSetupHub(run);
-  if (word == "SETUP") return runSetup(run);
-  if (word.size() < 2) return showUsage(run);
-  if (!readConfiguration(run)) return;
+  if (word == "SETUPHUB") {
+    runSetupHub(run);
+    return kDriverDone;
+  }
+  if (word == "SETUP") {
+    runSetup(run);
+    return kDriverDone;
+  }
+  if (word.size() < 2) {
+    showUsage(run);
+    return kDriverUsage;
+  }
+  if (!readConfiguration(run)) return kDriverNoConfiguration;
   // One exchange at a time: a run started by hand while the event runs waits
   // for it, then finds the day's mark it left.
   std::optional<FileLock> exchangeLock;
   if (isExchange(word)) exchangeLock.emplace(run.path(kExchangeLockName));
-  if (!claimRun(run, word)) return;
+  if (!claimRun(run, word)) {
+    // A sysop trying the exchange by hand would otherwise see nothing at all.
+    run.console.printLine(kLightCyan, kDayDoneMessage);
+    return kDriverDone;
+  }
   dispatch(run, word, exchange);
   if (isExchange(word)) markDayDone(run);
+  return isExchange(word) || word == "REMOVE" ? kDriverDone : kDriverUsage;
 }
 
 }  // namespace tav

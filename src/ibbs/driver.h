@@ -37,7 +37,21 @@ void writeRunRecord(std::string_view path, const RunRecord& record);
 /// The usage screen.
 void showUsage(RunContext& run);
 
-/// Runs one command of the utility. Failures throw; runReported logs them.
-void runDriver(RunContext& run, std::string_view commandTail, const ExchangeCommands& exchange);
+/// What runDriver ends with, the program's exit status (a failure that
+/// runReported logs is 1 as well).
+inline constexpr int kDriverDone = 0;
+/// A configuration file was missing; its message was shown.
+inline constexpr int kDriverNoConfiguration = 1;
+/// No command word, or one that is none: the usage screen was shown.
+inline constexpr int kDriverUsage = 2;
+
+/// Shown when the once-a-day gate ends an exchange (the mailer keeps sent
+/// files, and the day's files went out already).
+inline constexpr std::string_view kDayDoneMessage =
+    "Today's exchange has run already (lstibbs.dat): nothing to send until tomorrow.";
+
+/// Runs one command of the utility and returns kDriverDone, or the status
+/// of what stopped it. Failures throw; runReported logs them.
+int runDriver(RunContext& run, std::string_view commandTail, const ExchangeCommands& exchange);
 
 }  // namespace tav

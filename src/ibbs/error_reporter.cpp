@@ -110,6 +110,7 @@ int runReported(RunContext& run, const std::function<void()>& body) {
     body();
   } catch (...) {
     reportError(run, std::current_exception());
+    return 1;
   }
   return 0;
 }

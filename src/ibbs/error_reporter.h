@@ -1,8 +1,8 @@
 #pragma once
 // The utility's one error reporter: every failure of the run ends here, is
 // shown on the console and recorded in ravavaz.log with the run's location
-// code, and ends the run. The utility's exit status is 0 either way, as an
-// event script expects of it.
+// code, and ends the run with exit status 1, so an event script can stop
+// on it.
 
 #include <exception>
 #include <functional>
@@ -32,7 +32,8 @@ std::string errorRecord(const RunContext& run, int errorNumber, const LocalTime&
 /// pauses 18 ticks.
 void reportError(RunContext& run, const std::exception_ptr& caught);
 
-/// Runs `body`, reporting whatever it throws. Returns the exit status: 0.
+/// Runs `body`, reporting whatever it throws. Returns the exit status: 1
+/// when a failure was reported, else 0.
 int runReported(RunContext& run, const std::function<void()>& body);
 
 }  // namespace tav

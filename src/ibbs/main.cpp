@@ -33,9 +33,12 @@ int main(int argc, char** argv) {
   tav::RealClock clock;
   tav::Console console(std::cout, std::cin, clock, tav::isTerminal(1));
   tav::RunContext run(clock, console, tav::doorProgramDir());
+  // Non-zero when the run logged an error, a configuration was missing or
+  // the word is no command, so an event script can stop on it.
+  int driverStatus = tav::kDriverDone;
   const int status = tav::runReported(
-      run, [&] { tav::runDriver(run, line.commandTail, tav::ExchangeCommands{}); });
+      run, [&] { driverStatus = tav::runDriver(run, line.commandTail, tav::ExchangeCommands{}); });
   console.resetColour();
   std::cout.flush();
-  return status;
+  return status != 0 ? status : driverStatus;
 }

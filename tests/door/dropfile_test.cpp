@@ -81,7 +81,7 @@ const Layout kLayouts[] = {
                "GR"},
               52),
      20,
-     {"Jane Doe", "", "38400 Baud", "1", "1", "90", "110", "", "line 36"},
+     {"Jane Doe", "Austin, TX", "38400 Baud", "1", "1", "90", "110", "", "line 36"},
      36},
     {"INFO.BBS",
      3,
@@ -337,18 +337,29 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
   put("notes.txt", "1\r\n");
   put("pcboard/notes.txt", "1\r\n");
   fs::create_directories("dir/door.sys");
+  // The path as the board gave it, the reason, and for a relative path the
+  // directory it was looked up in.
+  const std::string here = " (looked in " + fs::current_path().string() + "/)";
+  const std::string known =
+      " The door reads DOOR32.SYS, DOOR.SYS, DORINFO*.DEF, CHAIN.TXT, CALLINFO.BBS, "
+      "SFDOORS.DAT, PCBOARD.SYS, DOBBS.BAT and *INFO.BBS, known by the file's name.";
+  const std::string missing = fs::current_path().string() + "/node9/door.sys";
   struct Case {
-    const char* tail;
+    std::string tail;
+    std::string reason;
     const char* why;
   };
-  for (const Case& c :
-       {Case{"node1/missing.sys", "no such file"}, Case{"notes.txt", "a file of no known kind"},
-        Case{"dir/door.sys", "a directory is no drop file"},
-        Case{"pcboard/notes.txt", "a known name in a directory only"}}) {
+  for (const Case& c : {
+           Case{"node1/missing.sys", " No such file" + here + ".", "no such file"},
+           Case{missing, " No such file.", "an absolute path: no directory to name"},
+           Case{"notes.txt", known, "a file of no known kind"},
+           Case{"dir/door.sys", " It is a directory, not a file" + here + ".",
+                "a directory is no drop file"},
+           Case{"pcboard/notes.txt", known, "a known name in a directory only"},
+       }) {
     SCOPED_TRACE(c.why);
-    std::string upper = c.tail;
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(failureOf(c.tail), "ERROR: " + upper + " not found or BBS type not recognized.");
+    EXPECT_EQ(failureOf(c.tail),
+              "ERROR: " + c.tail + " not found or BBS type not recognized." + c.reason);
   }
 }
 
@@ -358,7 +369,9 @@ TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
 TEST_F(DropFileTest, AnUnreadableDropFileSaysWhy) {
   fs::create_symlink("/proc/self/mem", "DOOR.SYS");
   EXPECT_EQ(failureOf("door.sys"),
-            "ERROR: DOOR.SYS not found or BBS type not recognized. Device I/O error: DOOR.SYS");
+            "ERROR: door.sys not found or BBS type not recognized. Device I/O error: DOOR.SYS "
+            "(looked in " +
+                fs::current_path().string() + "/)");
 }
 
 TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {

@@ -217,19 +217,46 @@ std::string fileText(const fs::path& path) {
 }
 
 // A board that runs the door detached (no terminal, its own log on standard
-// error): a drop file that says local play ends the door at once, and the
-// cause of a failure reaches standard error even when tavrel.err cannot be
-// written.
+// error): a drop file that says local play, a command line that lost the
+// drop file or has words after it end the door at once, and the cause of a
+// failure reaches standard error even when tavrel.err cannot be written.
 TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
+  const std::string dropFile = (dir_ / "DOOR.SYS").string();
+  const std::string noConfig = "tavrel: found no tavrel.cfg in " + dir_.string() + ": ";
+  enum Log { kLogged, kNotLogged, kLogIsADirectory };
   struct Case {
     const char* reason;
+    std::vector<std::string> args;
     const char* port;
-    bool logWritable;
+    Log log;
+    int status;
     std::string cause;
   } cases[] = {
-      {"a local drop file with no terminal", "COM0:", true,
-       "is a local call (port 0), but no terminal is attached"},
-      {"a failure while tavrel.err is a directory", "COM1:", false, "tavrel.cfg"},
+      {"a local drop file with no terminal",
+       {dropFile},
+       "COM0:",
+       kLogged,
+       1,
+       "ERROR: " + dropFile + " is a local call (port 0), but no terminal is attached"},
+      {"a failure while tavrel.err is a directory",
+       {dropFile},
+       "COM1:",
+       kLogIsADirectory,
+       1,
+       "tavrel.cfg"},
+      {"no drop file and no terminal",
+       {},
+       "COM1:",
+       kLogged,
+       1,
+       "ERROR: no drop file was given and no terminal is attached for local play"},
+      {"a word after the drop file",
+       {dropFile, "2"},
+       "COM1:",
+       kLogged,
+       2,
+       "tavrel: one drop file is read, but words follow '" + dropFile + "': '2'"},
+      {"local play outside a door directory", {}, "COM1:", kNotLogged, 1, noConfig},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -237,10 +264,12 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
     lines[0] = c.port;
     writeDropFile("DOOR.SYS", lines);
     fs::remove_all(dir_ / "tavrel.err");
-    if (!c.logWritable) {
+    fs::copy_file(TAV_SOURCE_DIR "/data/tavrel.cfg", dir_ / "tavrel.cfg",
+                  fs::copy_options::overwrite_existing);
+    if (c.log == kLogIsADirectory || c.cause == noConfig) {
       fs::remove(dir_ / "tavrel.cfg");  // the game cannot go on without it
-      fs::create_directory(dir_ / "tavrel.err");
     }
+    if (c.log == kLogIsADirectory) fs::create_directory(dir_ / "tavrel.err");
     int toDoor[2], fromDoor[2], errors[2];
     ASSERT_EQ(::pipe(toDoor), 0);
     ASSERT_EQ(::pipe(fromDoor), 0);
@@ -254,7 +283,7 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
       ::close(toDoor[1]);
       ::close(fromDoor[0]);
       ::close(errors[0]);
-      execDoor({(dir_ / "DOOR.SYS").string()});
+      execDoor(c.args);
     }
     ASSERT_GT(pid, 0);
     ::close(toDoor[0]);
@@ -264,11 +293,14 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
     Watched side{fromDoor[0], &caller};
     int status = 0;
     EXPECT_TRUE(endsWithin(pid, {&side}, &status)) << "ends by itself, not at a limit";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
     const std::string stderrText = readAll(errors[0]);
     EXPECT_NE(stderrText.find(c.cause), std::string::npos) << stderrText;
-    if (c.logWritable) {
+    if (c.log == kLogged) {
       EXPECT_NE(fileText(dir_ / "tavrel.err").find(c.cause), std::string::npos);
+    }
+    if (c.log == kNotLogged) {
+      EXPECT_FALSE(fs::exists(dir_ / "tavrel.err")) << "no stray log";
     }
     ::close(toDoor[1]);
     ::close(fromDoor[0]);
@@ -281,25 +313,26 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
 // message goes to tavrel.err as well: a board running the door detached
 // shows it to nobody.
 TEST_F(DoorLines, ADropFileThatCannotBeUsedIsLoggedForTheSysop) {
-  const fs::path dropFile = dir_ / "DOOR.SYS";
-  std::string upper = dropFile.string();
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string notFound = "ERROR: " + upper + " not found or BBS type not recognized.";
+  // The path as the board gave it (never upper-cased), and why.
+  const fs::path dropFile = dir_ / "door.sys";
+  const std::string notFound =
+      "ERROR: " + dropFile.string() + " not found or BBS type not recognized.";
   const std::vector<std::string> tenLines(kDoorSys.begin(), kDoorSys.begin() + 10);
   struct Case {
     const char* reason;
     std::function<void()> make;
     std::string logged;
   } cases[] = {
-      {"missing", [] {}, notFound},
-      {"a directory", [&] { fs::create_directory(dropFile); }, notFound},
+      {"missing", [] {}, notFound + " No such file."},
+      {"a directory", [&] { fs::create_directory(dropFile); },
+       notFound + " It is a directory, not a file."},
       // Memory of a process reads as a regular file whose bytes fail, for
       // root as for anyone.
       {"unreadable", [&] { fs::create_symlink("/proc/self/mem", dropFile); },
        notFound + " Device I/O error: " + dropFile.string()},
-      {"empty", [&] { writeDropFile("DOOR.SYS", {}); },
+      {"empty", [&] { writeDropFile("door.sys", {}); },
        "Input past end of file: " + dropFile.string() + ", line 1"},
-      {"short: ten lines where line 15 is read", [&] { writeDropFile("DOOR.SYS", tenLines); },
+      {"short: ten lines where line 15 is read", [&] { writeDropFile("door.sys", tenLines); },
        "Input past end of file: " + dropFile.string() + ", line 15"},
   };
   for (const Case& c : cases) {

@@ -103,7 +103,7 @@ TEST_F(TavibbsCli, FilesLieInTheProgramDirectory) {
         "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
         "Riverton OH\r\nY\r\n");
   write("tavrel.cfg", "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n");
-  EXPECT_EQ(run("xx"), 0);
+  EXPECT_EQ(run("xx"), 2) << "no command: an event script can stop on it";
   EXPECT_NE(output.find("Sample usage:      TAVIBBS SETUP"), std::string::npos);
   const std::string record = read("lstibbs.dat");
   ASSERT_EQ(record.size(), 4u) << "found beside the link, whatever the case of the names";
@@ -132,18 +132,19 @@ TEST_F(TavibbsCli, ProgramDirectoryWhicheverWayItIsStarted) {
     std::ofstream(c.home + "/ibbs.cfg", std::ios::binary) << ibbs;
     std::ofstream(c.home + "/TAVREL.cfg", std::ios::binary) << game;
     const std::string command = c.command + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "xx is no command";
     EXPECT_TRUE(fs::exists(c.home + "/lstibbs.dat"));
     fs::remove(c.home + "/lstibbs.dat");
   }
 }
 
-TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
+TEST_F(TavibbsCli, FailureIsLoggedAndExitIsOne) {
   write("ibbs.cfg",
         "TAVREL002\r\n1:3750\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
         "Riverton OH\r\nY\r\n");
   write("TAVREL.cfg", "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n");
-  EXPECT_EQ(run("OUTBOUND"), 0);
+  EXPECT_EQ(run("OUTBOUND"), 1) << "an event script can stop on a logged error";
   const std::string log = read("ravavaz.log");
   ASSERT_EQ(log.substr(0, 76), std::string(74, '-') + "\r\n");
   EXPECT_NE(log.find(" Illegal function call LOC:  2\r\n          Node ID:  File Accessed: " +
@@ -154,10 +155,33 @@ TEST_F(TavibbsCli, FailureIsLoggedAndExitIsZero) {
 }
 
 TEST_F(TavibbsCli, MissingConfigurationIsSaid) {
-  EXPECT_EQ(run("INBOUND"), 0);
+  EXPECT_EQ(run("INBOUND"), 1);
   EXPECT_NE(output.find("No InterBBS Configuration File Found. Run TAVIBBS SETUP."),
             std::string::npos);
   EXPECT_FALSE(exists("lstibbs.dat"));
+  EXPECT_FALSE(exists("ravavaz.log"));
+}
+
+// What an event script and a sysop trying it by hand see: the status says
+// whether to go on, and a day already done says so.
+TEST_F(TavibbsCli, ExitStatusAndTheDayAlreadyDone) {
+  EXPECT_EQ(run("-h"), 0);
+  EXPECT_NE(output.find("Usage: tavibbs COMMAND"), std::string::npos);
+  EXPECT_NE(output.find("flow-file mode"), std::string::npos);
+  EXPECT_EQ(run(""), 2) << "no command word";
+  EXPECT_NE(output.find("Sample usage:      TAVIBBS SETUP"), std::string::npos);
+  EXPECT_EQ(run("-x"), 2);
+  // A mailer that keeps sent files: the run that makes lstibbs.dat marks
+  // today as done, so the exchange waits for tomorrow and says so.
+  write("ibbs.cfg",
+        "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\nnet\r\nin\r\n"
+        "Riverton OH\r\nN\r\n");
+  write("tavrel.cfg", "\"The Tower\"\r\n\"a\"\r\n\"b\"\r\n1\r\n2\r\n3\r\n\"3\"\r\n");
+  EXPECT_EQ(run("BOTH"), 0);
+  EXPECT_NE(output.find("Today's exchange has run already (lstibbs.dat): nothing to send until "
+                        "tomorrow."),
+            std::string::npos)
+      << output;
   EXPECT_FALSE(exists("ravavaz.log"));
 }
 

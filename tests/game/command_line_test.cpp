@@ -24,11 +24,12 @@ TEST(GameCommandLine, ReadsTheDropFileAndTheOptions) {
   const Case cases[] = {
       {{}, Action::kPlay, "", "no argument: local play"},
       {{"/bbs/node1/DOOR.SYS"}, Action::kPlay, "/bbs/node1/DOOR.SYS", "the drop file alone"},
-      {{"/bbs/my", "node/door32.sys"},
+      {{"/bbs/my node/door32.sys"},
        Action::kPlay,
        "/bbs/my node/door32.sys",
-       "arguments joined by blanks, as before"},
+       "a quoted path with blanks"},
       {{"--help"}, Action::kHelp, "", "help"},
+      {{"-h"}, Action::kHelp, "", "help, short"},
       {{"DOOR.SYS", "--version"}, Action::kVersion, "DOOR.SYS", "an option after the drop file"},
       {{"--", "--odd.sys"}, Action::kPlay, "--odd.sys", "after -- nothing is an option"},
       {{"-"}, Action::kPlay, "-", "a lone dash is not an option"},
@@ -57,7 +58,16 @@ TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
   };
   const Case cases[] = {
       {{"--frobnicate"}, "tavrel: unknown option '--frobnicate' (see tavrel --help)"},
-      {{"-h"}, "tavrel: unknown option '-h' (see tavrel --help)"},
+      {{"-x"}, "tavrel: unknown option '-x' (see tavrel --help)"},
+      {{"-h=1"}, "tavrel: option '--help' takes no value (see tavrel --help)"},
+      // Never glued onto the path: a node number after it, or a path with
+      // blanks the board's shell split.
+      {{"DOOR.SYS", "2"},
+       "tavrel: one drop file is read, but words follow 'DOOR.SYS': '2'; quote a path with "
+       "blanks (see tavrel --help)"},
+      {{"/bbs/my", "node/door32.sys", "--name=alias"},
+       "tavrel: one drop file is read, but words follow '/bbs/my': 'node/door32.sys'; quote a "
+       "path with blanks (see tavrel --help)"},
       {{"--speed=3", "DOOR.SYS"}, "tavrel: unknown option '--speed' (see tavrel --help)"},
       {{"--help=yes"}, "tavrel: option '--help' takes no value (see tavrel --help)"},
       {{"--watch"}, "tavrel: option '--watch' needs a value: --watch=N (see tavrel --help)"},
@@ -71,6 +81,8 @@ TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
     const GameCommandLine line = readGameCommandLine(c.arguments);
     EXPECT_EQ(line.action, Action::kError);
     EXPECT_EQ(line.error, c.error);
+    EXPECT_EQ(line.boardMistake, c.arguments.size() > 1 && c.arguments[0][0] != '-')
+        << "words after the drop file are the board's mistake, for its error log";
   }
 }
 

@@ -144,6 +144,19 @@ TEST_F(ShellFlow, TitleShowsTheCallersTurnsAndTheLeague) {
   EXPECT_EQ(h.cell(9, static_cast<int>(h.row(9).find("InterBBS")) + 1).attribute, 14);
 }
 
+// The block letters spell TAVREL: the third letter narrows to a point.
+TEST_F(ShellFlow, TheTitlesThirdLetterIsAV) {
+  DoorHarness& h = startedCaller();
+  showTitleScreen(shell_);
+  const std::string block = "\xdb\xdb";
+  const std::string v[5] = {block + "  " + block, block + "  " + block, block + "  " + block,
+                            " " + block + block + " ", "  " + block + "  "};
+  for (int r = 0; r < 5; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(h.row(2 + r).substr(15, 6), v[r]);
+  }
+}
+
 TEST_F(ShellFlow, TheMenuQuitsThroughTheTopTenAndTheLeagueBulletins) {
   DoorHarness& h = startedCaller();
   put("RAVAVAZ.ANS", "LEAGUE SCORES\r\n");

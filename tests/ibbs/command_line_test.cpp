@@ -24,6 +24,7 @@ TEST(IbbsCommandLine, PassesCommandWordsAndAnswersItsOptions) {
       {{"both"}, Action::kRun, "both", ""},
       {{"SETUP", "HUB"}, Action::kRun, "SETUP HUB", ""},
       {{"--help"}, Action::kHelp, "", ""},
+      {{"-h"}, Action::kHelp, "", ""},
       {{"--version"}, Action::kVersion, "", ""},
       {{"--frobnicate=1"},
        Action::kError,

@@ -188,10 +188,12 @@ TEST_F(Driver, OncePerDayGateWithKillFileSentN) {
     fresh.write("TAVREL.cfg", gameConfig());
     if (!c.stored.empty()) fresh.write("lstibbs.dat", c.stored);
     calls.clear();
-    runDriver(fresh.run, "INBOUND", kFakes);
+    EXPECT_EQ(runDriver(fresh.run, "INBOUND", kFakes), kDriverDone);
     EXPECT_EQ(!calls.empty(), c.runs);
     EXPECT_EQ(fresh.read("lstibbs.dat"), c.after);
-    EXPECT_TRUE(fresh.out.str().empty()) << "the gate ends silently";
+    // A sysop trying it by hand learns why nothing happened.
+    EXPECT_EQ(fresh.out.str().find(kDayDoneMessage) != std::string::npos, !c.runs)
+        << fresh.out.str();
   }
 }
 
@@ -306,7 +308,7 @@ TEST_F(Driver, MalformedAddressesAreLogged) {
     fresh.write("ibbs.cfg", ibbs);
     fresh.write("TAVREL.cfg", gameConfig());
     calls.clear();
-    EXPECT_EQ(runReported(fresh.run, [&] { runDriver(fresh.run, "BOTH", kFakes); }), 0);
+    EXPECT_EQ(runReported(fresh.run, [&] { runDriver(fresh.run, "BOTH", kFakes); }), 1);
     EXPECT_TRUE(calls.empty());
     EXPECT_NE(fresh.read("ravavaz.log").find(c.text), std::string::npos)
         << fresh.read("ravavaz.log");

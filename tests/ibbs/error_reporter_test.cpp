@@ -63,13 +63,13 @@ TEST(ErrorReporter, ErrorNumberOfWhatWasThrown) {
   }
 }
 
-TEST(ErrorReporter, AppendsToTheLogAndEndsNormally) {
+TEST(ErrorReporter, AppendsToTheLogAndEndsWithStatusOne) {
   TestBoard board;
   board.write("RAVAVAZ.LOG", "earlier\r\n");
   board.clock.set({2026, 12, 23, 23, 59, 58, 0});
   board.run.locationCode = LocationCode::kWriteOwnScores;
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(runReported(board.run, [] { throw Failure(61, "/bbs/TAVREL1.002"); }), 0);
+    EXPECT_EQ(runReported(board.run, [] { throw Failure(61, "/bbs/TAVREL1.002"); }), 1);
   }
   const std::string record = std::string(74, '-') +
                              "\r\n12-23-2026 23:59:58 Disk full LOC:  9\r\n" +
@@ -94,7 +94,7 @@ TEST(ErrorReporter, CreatesAMissingLog) {
 TEST(ErrorReporter, UnwritableLogDoesNotThrow) {
   TestBoard board;
   board.run.logFile = board.dir() + "missing/ravavaz.log";
-  EXPECT_EQ(runReported(board.run, [] { throw Failure(53); }), 0);
+  EXPECT_EQ(runReported(board.run, [] { throw Failure(53); }), 1);
 }
 
 TEST(ErrorReporter, NothingThrownNothingLogged) {

@@ -1,6 +1,9 @@
 // The drop file the board wrote for this call, in any of the layouts the
 // door knows, read into the door context.
 
+#include <unistd.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -135,6 +138,8 @@ void readDoorSys(const DropLines& line, DoorContext& c) {
   c.portNumber = line[1].size() >= 4 ? line[1].substr(3, 1) : "";
   c.baudText = line[2] + " Baud";
   c.callerName = line[10];
+  // Line 11 is the caller's city: the status row shows "name of city".
+  c.callerLocation = line.optional(11);
   c.callerAlias = line.optional(36);  // the 52-line form only
   c.securityLevel = line[15];
   c.minutesLeft = line[19];
@@ -264,6 +269,23 @@ void readMonitorFacts(int type, const DropLines& line, const std::string& upperP
   }
 }
 
+const char* const kKnownNames =
+    "The door reads DOOR32.SYS, DOOR.SYS, DORINFO*.DEF, CHAIN.TXT, CALLINFO.BBS, "
+    "SFDOORS.DAT, PCBOARD.SYS, DOBBS.BAT and *INFO.BBS, known by the file's name.";
+
+// Where a relative drop-file path was looked for: the door's directory,
+// which need not be the board's.
+std::string lookedIn(const std::string& path) {
+  if (path.starts_with('/')) return "";
+  char buffer[PATH_MAX];
+  return std::string(" (looked in ") + (::getcwd(buffer, sizeof buffer) ? buffer : "?") + "/)";
+}
+
+std::string whyNoFile(const std::string& path) {
+  if (directoryExists(path)) return "It is a directory, not a file" + lookedIn(path) + ".";
+  return "No such file" + lookedIn(path) + ".";
+}
+
 // The fields a drop file does not name start empty, unlike local play.
 DoorContext emptyContext() {
   DoorContext c;
@@ -283,19 +305,20 @@ void readDropFile(std::string_view commandTail) {
   DoorContext c = emptyContext();
   c.dropFilePath = doorUpperCase(path);
   c.dropFileType = -1;
-  const std::string notFound =
-      "ERROR: " + c.dropFilePath + " not found or BBS type not recognized.";
+  // The sysop sees the path as the board gave it (on Linux its case is part
+  // of the name), with the reason after it.
+  const std::string notFound = "ERROR: " + path + " not found or BBS type not recognized.";
   // The upper-cased path only picks the layout; the file is opened under the
   // name the board gave, matched case-insensitively.
-  if (!FEXIST(path)) throw DropFileFailure(notFound);
+  if (!FEXIST(path)) throw DropFileFailure(notFound + " " + whyNoFile(path));
   c.dropFileType = typeForName(fileNameOf(c.dropFilePath));
-  if (c.dropFileType < 1) throw DropFileFailure(notFound);
+  if (c.dropFileType < 1) throw DropFileFailure(notFound + " " + kKnownNames);
   std::string content;
   try {
     content = readFileHead(path, c.dropFileType == kPcboard ? kPcboardBlock : kMostBytesRead);
   } catch (const Failure& failure) {
     // There but unreadable: the cause tells the sysop what to mend.
-    throw DropFileFailure(notFound + " " + failureText(failure));
+    throw DropFileFailure(notFound + " " + failureText(failure) + lookedIn(path));
   }
   const std::string source = resolvePath(path);
   if (c.dropFileType == kPcboard)

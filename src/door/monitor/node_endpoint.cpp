@@ -4,16 +4,19 @@
 
 #include "door/monitor/node_endpoint.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace tav::monitor {
 
@@ -45,26 +48,46 @@ std::string systemError(std::string_view what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-// The folder exists, is ours and is open to nobody else.
-bool prepareFolder(const std::string& folder, std::string& problem) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+// The folder, opened: it exists, is a directory of ours (not a link to one,
+// which could point anywhere, such as /tmp) and is open to nobody else.
+// Whoever can write the door directory may have put something else under
+// the name, so the name is looked at once, without following a link, and
+// the descriptor is what is checked and changed. -1 with `problem` set.
+int openFolder(const std::string& folder, std::string& problem) {
+  std::string name = folder;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();  // "nodes/" would follow a link
+  if (name.empty()) name = ".";
+  if (::mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) {
     problem = systemError("cannot make", folder);
-    return false;
+    return -1;
   }
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    problem = folder + " is not a folder";
-    return false;
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    problem = errno == ELOOP || errno == ENOTDIR ? folder + " is not a folder (a link or a file)"
+                                                 : systemError("cannot open", folder);
+    if (fd >= 0) ::close(fd);
+    return -1;
   }
   if (info.st_uid != ::geteuid()) {
     problem = folder + " belongs to another user";
-    return false;
+    ::close(fd);
+    return -1;
   }
-  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+  if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
     problem = systemError("cannot restrict", folder);
-    return false;
+    ::close(fd);
+    return -1;
   }
-  return true;
+  return fd;
+}
+
+// The path of `name` in the opened folder that bind and connect follow to
+// the folder itself, whatever its name leads to by now.
+std::string throughFolder(int folder, const std::string& name, const std::string& plainPath) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(folder);
+  if (::access(proc.c_str(), X_OK) != 0) return plainPath;  // no /proc: the folder was checked
+  return proc + "/" + name;
 }
 
 bool peerAllowed(int fd) {
@@ -74,63 +97,100 @@ bool peerAllowed(int fd) {
   return peer.uid == ::geteuid() || peer.uid == 0;
 }
 
+// Listens at `address` with the socket 0600 from the start: no moment in
+// which others could connect (the folder already keeps them out). -1 with
+// errno set.
+int listenAt(const sockaddr_un& address, int folder, const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const mode_t oldMask = ::umask(077);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::umask(oldMask);
+  if (bound != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (::fchmodat(folder, name.c_str(), 0600, 0) != 0 || ::listen(fd, kBacklog) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int watchingEpoll(int listenFd, int timerFd) {
+  const int epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (epollFd < 0) return -1;
+  for (const int fd : {listenFd, timerFd}) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+      ::close(epollFd);
+      return -1;
+    }
+  }
+  return epollFd;
+}
+
 }  // namespace
 
 std::unique_ptr<NodeEndpoint> NodeEndpoint::open(const std::string& folder, int node,
-                                                 FactsSource facts, std::string& problem) {
-  if (!prepareFolder(folder, problem)) return nullptr;
-  const std::string path = nodeSocketPath(folder, node);
-  sockaddr_un address{};
-  if (!fillAddress(path, address)) {
-    problem = path + ": the path is too long for a socket";
+                                                 FactsSource facts, std::string& problem,
+                                                 std::chrono::milliseconds helloWait) {
+  Places places;
+  places.folder = openFolder(folder, problem);
+  if (places.folder < 0) return nullptr;
+  places.name = std::to_string(node);
+  places.path = nodeSocketPath(folder, node);
+  const auto fail = [&](std::string why) {
+    problem = std::move(why);
+    ::close(places.folder);
     return nullptr;
-  }
-  const std::string busy = "node " + std::to_string(node) + " is already running (" + path +
+  };
+  sockaddr_un address{};
+  if (!fillAddress(places.path, address) ||
+      !fillAddress(throughFolder(places.folder, places.name, places.path), address))
+    return fail(places.path + ": the path is too long for a socket");
+  const std::string reachable = address.sun_path;
+  const std::string busy = "node " + std::to_string(node) + " is already running (" + places.path +
                            " answers); this node plays unmonitored";
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (!S_ISSOCK(info.st_mode)) {
-      problem = path + " is not a node's socket; this node plays unmonitored";
-      return nullptr;
-    }
-    if (answers(path)) {
-      problem = busy;
-      return nullptr;
-    }
-    ::unlink(path.c_str());  // left by a node that ended without removing it
+  if (::fstatat(places.folder, places.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISSOCK(info.st_mode))
+      return fail(places.path + " is not a node's socket; this node plays unmonitored");
+    if (answers(reachable)) return fail(busy);
+    ::unlinkat(places.folder, places.name.c_str(),
+               0);  // left by a node that ended without removing it
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    problem = systemError("cannot make the socket", path);
-    return nullptr;
-  }
-  // The socket is made 0600 from the start: no moment in which others could
-  // connect (the folder already keeps them out).
-  const mode_t oldMask = ::umask(077);
-  const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::umask(oldMask);
-  if (bound != 0) {
-    problem = errno == EADDRINUSE ? busy : systemError("cannot listen on", path);
+  const int fd = listenAt(address, places.folder, places.name);
+  if (fd < 0)
+    return fail(errno == EADDRINUSE ? busy : systemError("cannot listen on", places.path));
+  const int timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  const int epollFd = timerFd < 0 ? -1 : watchingEpoll(fd, timerFd);
+  if (epollFd < 0) {
+    std::string why = systemError("cannot listen on", places.path);
+    ::unlinkat(places.folder, places.name.c_str(), 0);
     ::close(fd);
-    return nullptr;
+    if (timerFd >= 0) ::close(timerFd);
+    return fail(std::move(why));
   }
-  const int epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.fd = fd;
-  if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kBacklog) != 0 || epollFd < 0 ||
-      ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
-    problem = systemError("cannot listen on", path);
-    ::unlink(path.c_str());
-    ::close(fd);
-    if (epollFd >= 0) ::close(epollFd);
-    return nullptr;
-  }
-  return std::unique_ptr<NodeEndpoint>(new NodeEndpoint(fd, epollFd, path, std::move(facts)));
+  return std::unique_ptr<NodeEndpoint>(
+      new NodeEndpoint(fd, epollFd, timerFd, std::move(places), std::move(facts), helloWait));
 }
 
-NodeEndpoint::NodeEndpoint(int listenFd, int epollFd, std::string path, FactsSource facts)
-    : listen_(listenFd), epoll_(epollFd), path_(std::move(path)), facts_(std::move(facts)) {}
+NodeEndpoint::NodeEndpoint(int listenFd, int epollFd, int timerFd, Places places, FactsSource facts,
+                           std::chrono::milliseconds helloWait)
+    : listen_(listenFd),
+      epoll_(epollFd),
+      timer_(timerFd),
+      places_(std::move(places)),
+      facts_(std::move(facts)),
+      helloWait_(helloWait) {}
 
 NodeEndpoint::~NodeEndpoint() {
   NodeEndpoint::restore();  // this class's own: no derived part is left to call
@@ -146,11 +206,16 @@ int NodeEndpoint::watcherCount() const {
 
 void NodeEndpoint::service() {
   if (!open_) return;
-  epoll_event events[kClientBound + 1];
-  const int ready = ::epoll_wait(epoll_, events, static_cast<int>(kClientBound + 1), 0);
+  epoll_event events[kClientBound + 2];
+  const int ready = ::epoll_wait(epoll_, events, static_cast<int>(kClientBound + 2), 0);
   for (int i = 0; i < ready; ++i) {
     if (events[i].data.fd == listen_) {
       accept();
+      continue;
+    }
+    if (events[i].data.fd == timer_) {
+      std::uint64_t expirations = 0;
+      [[maybe_unused]] auto n = ::read(timer_, &expirations, sizeof expirations);
       continue;
     }
     for (auto& client : clients_)
@@ -159,11 +224,15 @@ void NodeEndpoint::service() {
   // A status reply may not have fitted at once.
   for (auto& client : clients_)
     if (!client->outbox.empty()) sendOutbox(*client);
+  dropLate();
   dropClosed();
+  armTimer();
 }
 
+// At most a table's worth of connections a pass: one who connects again and
+// again cannot keep the node here either.
 void NodeEndpoint::accept() {
-  for (;;) {
+  for (std::size_t taken = 0; taken < kClientBound; ++taken) {
     const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!peerAllowed(fd)) {
@@ -175,42 +244,104 @@ void NodeEndpoint::accept() {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd;
-    if (clients_.size() >= kClientBound || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
+    if (!makeRoom() || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
       ::close(fd);
       continue;
     }
     auto client = std::make_unique<Client>();
     client->fd = fd;
+    client->deadline = std::chrono::steady_clock::now() + helloWait_;
     clients_.push_back(std::move(client));
   }
 }
 
+// A full table makes room by closing the client that has waited longest
+// without a hello: connections that say nothing never keep a sysop's tool
+// out. False when every place is taken by a client that did say one.
+bool NodeEndpoint::makeRoom() {
+  if (clients_.size() < kClientBound) return true;
+  const auto silent = std::find_if(clients_.begin(), clients_.end(),
+                                   [](const auto& c) { return !c->greeted || c->closing; });
+  if (silent == clients_.end()) return false;
+  const bool lostSteering = (*silent)->steering;
+  close(**silent);
+  clients_.erase(silent);
+  if (lostSteering) chooseSteering();
+  return true;
+}
+
+void NodeEndpoint::close(Client& client) {
+  // Closing leaves the epoll set too; removing it first only keeps the set
+  // exact should the descriptor have been duplicated.
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, client.fd, nullptr);
+  ::close(client.fd);
+  client.fd = -1;
+}
+
+// What a client sends is read a bounded amount at a time: one that writes
+// without pause is served again at the next pass, after the caller's keys.
 void NodeEndpoint::readFrom(Client& client) {
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n > 0) {
-      client.reader.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
-      while (auto message = client.reader.next()) handle(client, *message);
-      if (client.reader.broken()) break;
-      continue;
+  if (client.closing) return;  // nothing more it says counts
+  char chunk[kReadPerPass];
+  ssize_t n;
+  do n = ::recv(client.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EAGAIN) return;
+  if (n > 0) {
+    client.reader.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
+    while (!client.closing) {
+      auto message = client.reader.next();
+      if (!message) break;
+      handle(client, *message);
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    break;  // the client has gone (or sent nonsense)
+    if (!client.reader.broken()) return;
   }
+  // The client has gone (or sent nonsense).
   client.closing = true;
   client.outbox.clear();
+}
+
+// Clients that said no hello in time, and closing ones that did not take
+// their last bytes in time, go.
+void NodeEndpoint::dropLate() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& client : clients_) {
+    if ((!client->greeted || client->closing) && client->deadline <= now) {
+      client->closing = true;
+      client->outbox.clear();
+    }
+  }
+}
+
+// The timer wakes the node at the first deadline still to come, so a silent
+// client goes even while the door sleeps; with none it is off.
+void NodeEndpoint::armTimer() {
+  std::optional<std::chrono::steady_clock::time_point> first;
+  for (const auto& client : clients_) {
+    if (client->greeted && !client->closing) continue;
+    if (!first || client->deadline < *first) first = client->deadline;
+  }
+  itimerspec when{};
+  if (first) {
+    const auto left =
+        std::max(std::chrono::nanoseconds(1), std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  *first - std::chrono::steady_clock::now()));
+    when.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(left.count() % 1000000000);
+  }
+  ::timerfd_settime(timer_, 0, &when, nullptr);
 }
 
 void NodeEndpoint::handle(Client& client, const Message& message) {
   switch (message.type) {
     case MessageType::kHello:
+      if (message.body == kHelloStatus || message.body == kHelloWatch) client.greeted = true;
       if (message.body == kHelloStatus) {
         NodeFacts facts = facts_ ? facts_() : NodeFacts{};
         facts.watchers = watcherCount();
         queue(client, MessageType::kStatus, encodeFacts(facts));
         client.closing = true;
+        client.deadline = std::chrono::steady_clock::now() + helloWait_;
       } else if (message.body == kHelloWatch && !client.watching) {
         const bool steered = std::any_of(clients_.begin(), clients_.end(),
                                          [](const auto& c) { return c->steering && !c->closing; });
@@ -279,10 +410,7 @@ void NodeEndpoint::dropClosed() {
       continue;
     }
     lostSteering = lostSteering || client.steering;
-    // Closing leaves the epoll set too; removing it first only keeps the set
-    // exact should the descriptor have been duplicated.
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, client.fd, nullptr);
-    ::close(client.fd);
+    close(client);
     it = clients_.erase(it);
   }
   if (lostSteering) chooseSteering();
@@ -356,7 +484,9 @@ void NodeEndpoint::restore() {
   clients_.clear();
   ::close(listen_);
   ::close(epoll_);
-  ::unlink(path_.c_str());
+  ::close(timer_);
+  ::unlinkat(places_.folder, places_.name.c_str(), 0);
+  ::close(places_.folder);
 }
 
 }  // namespace tav::monitor

@@ -1,13 +1,16 @@
 // The node's endpoint on real Unix sockets in a temporary door directory:
-// its folder and socket closed to others, stale and live sockets, the
-// status reply, one steering watcher among lookers, the shell at the
-// watcher, and a watcher that stops reading, which must never hold up the
-// node.
+// its folder and socket closed to others, a nodes folder that is a link,
+// stale and live sockets, the status reply, one steering watcher among
+// lookers, the shell at the watcher, and clients that must never hold up
+// the node: a watcher that stops reading, connections that say nothing and
+// one that writes without pause.
 
 #include "door/monitor/node_endpoint.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -37,9 +40,10 @@ NodeFacts someFacts() {
 
 class NodeEndpointTest : public ::testing::Test {
  protected:
-  std::unique_ptr<NodeEndpoint> open(int node = 3) {
+  std::unique_ptr<NodeEndpoint> open(
+      int node = 3, std::chrono::milliseconds helloWait = NodeEndpoint::kHelloWait) {
     std::string problem;
-    auto endpoint = NodeEndpoint::open(folder_, node, someFacts, problem);
+    auto endpoint = NodeEndpoint::open(folder_, node, someFacts, problem, helloWait);
     EXPECT_TRUE(endpoint) << problem;
     return endpoint;
   }
@@ -106,6 +110,25 @@ TEST_F(NodeEndpointTest, OpensClosedToOthersAndReplacesOnlyDeadSockets) {
   struct stat folder {};
   ::stat(folder_.c_str(), &folder);
   EXPECT_EQ(folder.st_mode & 07777, 0700u) << "a folder opened to others is closed again";
+}
+
+// Whoever can write the door directory can make nodes a link: the door must
+// neither close the target to others nor listen there.
+TEST_F(NodeEndpointTest, ANodesFolderThatIsALinkIsRefused) {
+  const std::string elsewhere = temp_.dir() + "shared/";
+  std::filesystem::create_directory(elsewhere);
+  ::chmod(elsewhere.c_str(), 01777);
+  std::filesystem::create_directory_symlink(elsewhere, temp_.dir() + "nodes");
+  for (const std::string& folder : {folder_, temp_.dir() + "nodes"}) {
+    SCOPED_TRACE(folder);
+    std::string problem;
+    EXPECT_FALSE(NodeEndpoint::open(folder, 3, someFacts, problem));
+    EXPECT_EQ(problem, folder + " is not a folder (a link or a file)");
+  }
+  struct stat target {};
+  ASSERT_EQ(::stat(elsewhere.c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 07777, 01777u) << "the link's target keeps its mode";
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "3")) << "no socket made there";
 }
 
 TEST_F(NodeEndpointTest, StatusReaderGetsTheFactsAndTheWatcherCount) {
@@ -202,6 +225,74 @@ TEST_F(NodeEndpointTest, AStalledWatcherNeverHoldsUpTheNode) {
     }
   }
   EXPECT_EQ(seen, screen);
+}
+
+// Connections that say nothing fill no table for long: a status reader
+// still gets its answer at once, and the silent ones are dropped when their
+// hello is late, the timer waking the node for it.
+TEST_F(NodeEndpointTest, SilentClientsNeitherKeepOutAStatusReaderNorStay) {
+  auto node = open(3, 300ms);
+  std::vector<std::unique_ptr<NodeConnection>> silent;
+  for (int i = 0; i < 20; ++i) {
+    silent.push_back(std::make_unique<NodeConnection>(folder_, 3));
+    node->keyWaiting();
+  }
+  const auto facts = [&] {
+    std::optional<NodeFacts> answer;
+    std::thread asking([&] { answer = askNodeFacts(folder_, 3, 5s); });
+    for (const auto end = std::chrono::steady_clock::now() + 10s;
+         !answer && std::chrono::steady_clock::now() < end;) {
+      pollfd p{node->pollFd(), POLLIN, 0};
+      ::poll(&p, 1, 10);
+      node->keyWaiting();
+    }
+    asking.join();
+    return answer;
+  };
+  const auto answer = facts();
+  ASSERT_TRUE(answer) << "20 silent connections kept the status reader out";
+  EXPECT_EQ(answer->callerName, "Jane Caller");
+
+  // The node only waits on its descriptor, as a door asleep at the menu does.
+  std::size_t closed = 0;
+  for (const auto end = std::chrono::steady_clock::now() + 10s;
+       closed < silent.size() && std::chrono::steady_clock::now() < end;) {
+    pollfd p{node->pollFd(), POLLIN, 0};
+    ::poll(&p, 1, 1000);
+    node->keyWaiting();
+    closed = 0;
+    for (auto& client : silent)
+      if (!client->isOpen() || !client->readAvailable()) ++closed;
+  }
+  EXPECT_EQ(closed, silent.size()) << "silent clients are dropped once their hello is late";
+  EXPECT_TRUE(watcher(*node, kRoleSteer)) << "a watcher that says hello stays";
+}
+
+// A client of the door's own user that writes tiny frames without pause:
+// each pass of the node's loop reads a bounded amount of it and returns to
+// the caller, however much is waiting; the rest is read in later passes.
+TEST_F(NodeEndpointTest, AFloodOfTinyFramesIsReadABoundedAmountAPass) {
+  auto node = open();
+  auto flooder = watcher(*node, kRoleSteer);
+  std::string frames;  // many tiny frames to a send, so the socket holds many
+  while (frames.size() < 4000) frames += encodeMessage(MessageType::kShellDone, "");
+  const auto queued = [&] {
+    int bytes = 0;
+    ::ioctl(flooder->fd(), SIOCOUTQ, &bytes);
+    return bytes;
+  };
+  std::size_t sent = 0;
+  for (ssize_t n; (n = ::send(flooder->fd(), frames.data(), frames.size(), MSG_DONTWAIT)) > 0;)
+    sent += static_cast<std::size_t>(n);
+  ASSERT_GT(sent, 16 * NodeEndpoint::kReadPerPass) << "the socket holds a flood";
+  const int before = queued();
+  node->keyWaiting();
+  EXPECT_GT(queued(), before / 2) << "one pass read the whole flood";
+  int passes = 1;
+  for (; queued() > 0 && passes < 100000; ++passes) node->keyWaiting();
+  EXPECT_EQ(queued(), 0) << "what waits is read in later passes";
+  EXPECT_GT(passes, 16);
+  EXPECT_TRUE(watcher(*node, kRoleLook)) << "the node still serves others";
 }
 
 TEST_F(NodeEndpointTest, RestoreTellsTheWatchersTheCallIsOver) {
