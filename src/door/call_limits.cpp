@@ -123,6 +123,7 @@ void doorReturnToBbs() {
     // caller's terminal back in its plain colours all the same.
     if (s.compact) detail::sendRawToCaller(detail::kResetText);
   }
+  detail::holdCallerScrollToWindow(false);
   if (s.local)
     detail::clearLocalScreen();
   else

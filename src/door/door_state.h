@@ -109,6 +109,9 @@ void sendRawToCaller(std::string_view bytes);
 /// With compact redraws: queues the cells that changed since the last
 /// update for the caller.
 void updateCaller();
+/// For an ANSI caller whose bytes go out as printed: confines (on) or frees
+/// (off) the terminal's scrolling to the door's window, the cursor kept.
+void holdCallerScrollToWindow(bool on);
 /// Sends to the caller and draws locally, without the clock check.
 void printUnchecked(std::string_view bytes);
 /// Writes what is queued to the line and shows the local screen.

@@ -42,6 +42,20 @@ std::string ansiColour(int f, int b, int attribute) {
 
 }  // namespace
 
+namespace detail {
+
+// The caller's terminal scrolls at its own last row (24, or 25) while the
+// door's window ends above it: after scrolled text every absolute position
+// would be a row or two off. A scroll region keeps the two in step. Compact
+// redraws place every cell themselves and never scroll the caller.
+void holdCallerScrollToWindow(bool on) {
+  const DoorState& s = state();
+  if (s.local || s.compact || s.graphics != 1 || s.windowRows >= kScreenRows) return;
+  sendRawToCaller(on ? "\x1b[1;" + std::to_string(s.windowRows) + "r" : "\x1b[s\x1b[r\x1b[u");
+}
+
+}  // namespace detail
+
 void doorPrint(std::string_view text) {
   detail::sendToCaller(text);
   doorLocalPrint(text);

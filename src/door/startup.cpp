@@ -86,6 +86,7 @@ void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSetting
   takeLine();
   detail::chooseCallerCharset();
   chooseRedraw();
+  detail::holdCallerScrollToWindow(true);
   startCallClock();
   s.initialized = true;
   doorStatusLine();

@@ -218,7 +218,9 @@ TEST(Carrier, NotWatchedWhenTheDoorSaysSo) {
 TEST(ReturnToBbs, ResetsColoursClosesTheLineAndRestoresTheTerminal) {
   DoorHarness door;
   EXPECT_TRUE(door.runUntilReturn([] { doorReturnToBbs(); }));
-  EXPECT_EQ(door.line().sent(), "\x1b[0m");
+  // Plain colours, and the terminal's own scrolling back, the cursor kept.
+  const std::string plain = "\x1b[0m\x1b[s\x1b[r\x1b[u";
+  EXPECT_EQ(door.line().sent(), plain);
   EXPECT_TRUE(door.line().closed());
   EXPECT_EQ(door.sysop().restored(), 1);
   EXPECT_EQ(door.row(25), std::string(30, ' ') + "Returning to BBS...");
@@ -226,7 +228,7 @@ TEST(ReturnToBbs, ResetsColoursClosesTheLineAndRestoresTheTerminal) {
     doorPrint("after the end");
     doorReturnToBbs();
   }));
-  EXPECT_EQ(door.line().sent(), "\x1b[0m") << "nothing reaches a closed line";
+  EXPECT_EQ(door.line().sent(), plain) << "nothing reaches a closed line";
   const int shown = door.sysop().presented();
   doorFlush();
   EXPECT_EQ(door.sysop().presented(), shown) << "nor the terminal given back to the sysop";

@@ -36,7 +36,8 @@ TEST(DoorInit, ClearsTheCallersScreenAndDrawsTheStatusArea) {
   DoorHarness door(o);
   door.init();
   doorFlush();
-  EXPECT_EQ(door.line().sent(), "\x1b[0m\x1b[2J\x1b[H");
+  // The caller's scrolling held to the window (rows 1-23), then the clear.
+  EXPECT_EQ(door.line().sent(), "\x1b[1;23r\x1b[0m\x1b[2J\x1b[H");
   EXPECT_EQ(door.row(1), "");
   EXPECT_EQ(door.cell(24, 1).attribute, 27);
   EXPECT_EQ(door.cell(23, 1).attribute, 7) << "the caller's window ends at row 23";
