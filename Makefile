@@ -7,7 +7,7 @@ DOORDIR   ?=
 MANDIR    ?= /usr/local/share/man
 DEB_BUILD ?= build-deb
 
-.PHONY: all build play test test-odd-date deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
+.PHONY: all build play test test-odd-date test-web deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -50,6 +50,15 @@ test-bbs:
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs bbs_enigma_board_test
 	scripts/test-bbs.sh $(BUILD)
+
+# The web pages opened in Debian's headless Chromium (installed when missing,
+# about 200 MB): rows, escaping, nothing fetched, no script, no sideways
+# scrolling at a phone's width and a desktop's. Not part of `make test`.
+test-web:
+	scripts/install-test-deps.sh $(BUILD)
+	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target web_write_pages
+	scripts/test-web.sh $(BUILD)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # WERROR=ON makes its warnings errors too (CI does).

@@ -31,7 +31,7 @@ void addTable(std::string& out, const TopTen& topTen, const std::string& month) 
   for (std::size_t i = 0; i < topTen.slots.size(); ++i) {
     const TopTenSlot& slot = topTen.slots[i];
     if (!filled(slot)) continue;
-    out += "<tr><th scope=\"row\">" + std::to_string(i + 1) + "</th><td class=\"player\">";
+    out += "<tr><th scope=\"row\">" + std::to_string(i + 1) + "</th><td class=\"name\">";
     appendHtmlText(out, slot.name);
     out += "</td><td class=\"pay\">" + payText(slot.pay) + "</td></tr>\n";
   }
@@ -67,8 +67,11 @@ void addChart(std::string& out, const TopTen& topTen) {
     bars += "<rect x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(y) +
             "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(kBarHeight) +
             "\" fill=\"" + (i == 0 ? "#ff5" : "#55f") + "\"/>";
-    bars += "<text x=\"" + std::to_string(kLabelWidth + 4) + "\" y=\"" + std::to_string(y + 17) +
-            "\" fill=\"" + (i == 0 ? "#000" : "#fff") + "\">" + payText(slot.pay) + "</text>\n";
+    // The pay inside its bar, or after a bar too short to hold it.
+    const bool inside = width >= 80;
+    bars += "<text x=\"" + std::to_string(kLabelWidth + (inside ? 4 : width + 4)) + "\" y=\"" +
+            std::to_string(y + 17) + "\" fill=\"" + (inside && i == 0 ? "#000" : "#fff") + "\">" +
+            payText(slot.pay) + "</text>\n";
     ++row;
   }
   const int height = row * (kBarHeight + kGap) - kGap;

@@ -26,7 +26,7 @@ void cell(std::string& out, const char* cls, std::string_view text) {
 }
 
 void addStandings(std::string& out, const LeagueStandings& standings, std::string_view own) {
-  out += "<table id=\"standings\">\n<caption>Current Scores</caption>\n";
+  out += "<table id=\"standings\" class=\"league\">\n<caption>Current Scores</caption>\n";
   out +=
       "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Player</th>"
       "<th scope=\"col\">Score</th><th scope=\"col\">Board</th>"
@@ -46,7 +46,7 @@ void addStandings(std::string& out, const LeagueStandings& standings, std::strin
 
 void addHallOfFame(std::string& out, const std::vector<HallOfFameEntry>& entries,
                    std::string_view own) {
-  out += "<table id=\"hall-of-fame\">\n<caption>Tavrel Hall of Fame</caption>\n";
+  out += "<table id=\"hall-of-fame\" class=\"league\">\n<caption>Tavrel Hall of Fame</caption>\n";
   out +=
       "<thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Player</th>"
       "<th scope=\"col\">Score</th><th scope=\"col\">Board</th>"

@@ -54,21 +54,23 @@ constexpr std::string_view kStyle =
     "h1,h2{color:#ff5;font-weight:bold;text-align:center;margin:.5rem 0}"
     "h1{font-size:1.5rem;letter-spacing:.3em}h2{font-size:1.1rem}"
     "p{margin:.5rem 0;text-align:center}"
-    ".board{color:#5ff}.note{color:#a0a}.time{color:#f55}"
+    ".board{color:#5ff}.note{color:#f5f}.time{color:#f55}"
     "table{width:100%;border-collapse:collapse;margin:.75rem 0;background:#00a;color:#fff}"
     "caption{color:#ff5;padding:.25rem;font-weight:bold}"
     "th,td{padding:.2rem .4rem;text-align:left;vertical-align:top;"
     "overflow-wrap:anywhere;word-break:break-word}"
-    "thead th{color:#ff5;border-bottom:2px solid #a00}"
+    "thead th{color:#ff5;border-bottom:2px solid #a00;white-space:nowrap}"
     "tbody th{color:#ff5;font-weight:normal}"
     "td.pay,td.score{text-align:right;color:#ff5;white-space:nowrap}"
-    "tr.own td.player{color:#5ff}td.player{color:#f55}"
-    "td.bbs{color:#f5f}td.location{color:#a00}"
-    "dl{display:grid;grid-template-columns:auto 1fr;gap:.2rem .75rem;margin:.75rem 0}"
-    "dt{color:#ff5}dd{margin:0;color:#5ff;overflow-wrap:anywhere}"
+    "table.league{background:#000}table.league tbody th{color:#5f5}"
+    "td.player{color:#f55}tr.own td.player{color:#5ff}"
+    "td.bbs{color:#f5f}td.location{color:#f55}"
+    "dl{margin:.75rem 0}dt{color:#ff5}dd{margin:0 0 .4rem 1.5rem;color:#5ff;"
+    "overflow-wrap:anywhere}"
     "figure{margin:.75rem 0}figcaption{color:#ff5;text-align:center}"
-    "svg{display:block;width:100%;height:auto;background:#000}"
-    "footer{margin-top:1rem;text-align:center;color:#a00}";
+    "svg{display:block;width:100%;max-width:36rem;height:auto;margin:0 auto;background:#000}"
+    "footer{margin-top:1rem;text-align:center;color:#f55}"
+    "@media (max-width:30rem){table{font-size:.8rem}th,td{padding:.15rem .25rem}}";
 
 }  // namespace
 
