@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 
 #include "door/door.h"
@@ -117,6 +118,46 @@ TEST(CompactRedraw, TheCallerSeesWhatAFullRedrawShowsAfterEveryUpdate) {
         ASSERT_EQ(diff, "") << "at " << when << " s";
       }
       EXPECT_LT(compact.bytes * 2, full.bytes) << "compact sends much less";
+    }
+  }
+}
+
+// Screens that change a few scattered cells and short runs in a few colours
+// at a time, as radar ticks do, and now and then a bright or blinking one:
+// every kind of move and colour change between two cells is needed.
+TEST(CompactRedraw, AnyChangeOfCellsEndsWithTheCallerShowingTheWantedScreen) {
+  constexpr std::uint8_t kColours[] = {0x07, 0x0E, 0x0A, 0x04, 0x1F, 0x8C, 0x70, 0x02};
+  for (const CallerCodes codes : {CallerCodes::ansi, CallerCodes::avatar}) {
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+      SCOPED_TRACE((codes == CallerCodes::ansi ? "ANSI, seed " : "AVATAR, seed ") +
+                   std::to_string(seed));
+      std::mt19937 random(seed);
+      const auto below = [&random](int n) {
+        return static_cast<int>(random() % static_cast<unsigned>(n));
+      };
+      CallerScreenSync sync;
+      sync.reset(kWindowRows, codes);
+      Emulator caller;
+      caller.reset(kWindowRows + 1, codes == CallerCodes::avatar);
+      Emulator want;
+      want.reset(kWindowRows, codes == CallerCodes::avatar);
+      for (int update = 0; update < 40; ++update) {
+        Screen next = want.screen();
+        for (int run = below(30); run > 0; --run) {
+          const int row = 1 + below(kWindowRows), column = 1 + below(kScreenColumns);
+          const std::uint8_t colour = kColours[below(8)];
+          for (int c = column; c < std::min(column + 1 + below(8), kScreenColumns + 1); ++c)
+            next.at(row, c) =
+                Cell{static_cast<std::uint8_t>(below(4) ? 'A' + below(26) : ' '), colour};
+        }
+        next.cursorRow = 1 + below(kWindowRows);
+        next.cursorColumn = 1 + below(kScreenColumns);
+        want.restoreScreen(next);
+        std::string bytes;
+        sync.update(want.screen(), bytes);
+        caller.feed(bytes);
+        ASSERT_EQ(differences(want.screen(), caller.screen()), "") << "after update " << update;
+      }
     }
   }
 }

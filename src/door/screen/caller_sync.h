@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "door/screen/emulator.h"
 #include "door/screen/screen.h"
@@ -36,8 +37,26 @@ class CallerScreenSync {
 
  private:
   void send(std::string_view bytes, std::string& out);
-  void moveTo(int row, int column, const Screen& want, std::string& out);
-  void setAttribute(std::uint8_t attribute, std::string& out);
+  struct Place {
+    int row, column;
+  };
+  struct Run {
+    std::size_t first, end;  // pending_[first, end)
+    bool drawn;
+  };
+  /// Updates of more runs than this are drawn in reading order.
+  static constexpr std::size_t kLongestSearch = 200;
+  /// Unchanged cells between two changed ones that keep them in one run.
+  static constexpr int kLongestGapInRun = 3;
+
+  std::string moveBytes(int row, int column, const Screen& want) const;
+  std::string attributeBytes(std::uint8_t attribute) const;
+  std::size_t entryCost(const Run& run, const Screen& want) const;
+  void draw(int row, int column, const Screen& want, std::string& out);
+  bool resendable(int row, int from, int to, const Screen& want) const;
+  std::string alongRow(int row, int from, int to, const Screen& want) const;
+  std::string upOrDown(int from, int to) const;
+  std::string absoluteMove(int row, int column) const;
 
   Emulator model_;
   int rows_ = 23;
@@ -46,6 +65,8 @@ class CallerScreenSync {
   // After a character in the last column a terminal may hold the cursor
   // there (xterm) or wrap (ANSI.SYS): the next move is absolute.
   bool cursorUncertain_ = true;
+  std::vector<Place> pending_;  // the cells an update draws, in reading order
+  std::vector<Run> runs_;
 };
 
 }  // namespace tav
