@@ -1,10 +1,13 @@
 #include "ibbs/ranking.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,9 @@ std::vector<std::string_view> cutAtLineEnds(std::string_view text, std::size_t p
 
 // Runs work(p) for every piece, the first here and the others on threads of
 // their own; a failure is thrown after all have ended, the lowest piece's.
+// Threads are only a speed-up: where none can be made (an address-space or
+// task limit) the pieces left run here, one after the other, in the same
+// order of results.
 void forEachPiece(std::size_t pieces, const std::function<void(std::size_t)>& work) {
   std::vector<std::exception_ptr> failures(pieces);
   const auto guarded = [&](std::size_t p) {
@@ -67,8 +73,15 @@ void forEachPiece(std::size_t pieces, const std::function<void(std::size_t)>& wo
   };
   {
     std::vector<std::jthread> threads;
-    for (std::size_t p = 1; p < pieces; ++p) threads.emplace_back(guarded, p);
+    threads.reserve(pieces);
+    std::size_t p = 1;
+    try {
+      for (; p < pieces; ++p) threads.emplace_back(guarded, p);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one does the rest.
+    }
     guarded(0);
+    for (; p < pieces; ++p) guarded(p);
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
@@ -138,12 +151,21 @@ std::string rankedRecordText(std::string_view records, std::size_t parts,
   return ranked;
 }
 
+std::size_t usableCpus() {
+  // The CPUs this process may run on (taskset, a container's cpuset), not
+  // all the machine has: more threads than those only take turns.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+  return std::max(1u, std::thread::hardware_concurrency());  // more CPUs than the set holds
+}
+
 std::size_t rankingParts(std::size_t bytes) {
   // A thread pays for itself from a few megabytes of records on.
   constexpr std::size_t kBytesPerPart = 4 << 20;
   constexpr std::size_t kMostParts = 8;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min(kMostParts, cores));
+  return std::clamp<std::size_t>(bytes / kBytesPerPart, 1, std::min(kMostParts, usableCpus()));
 }
 
 }  // namespace tav

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/failure.h"
@@ -418,8 +419,13 @@ void flushFilesTogether(const std::vector<std::string>& files,
   beforeFileSystemCall();
   {
     std::vector<std::jthread> flushers;
-    for (std::size_t t = 1; t < std::min(kFlushers, files.size()); ++t)
-      flushers.emplace_back(flush);
+    try {
+      for (std::size_t t = 1; t < std::min(kFlushers, files.size()); ++t)
+        flushers.emplace_back(flush);
+    } catch (const std::system_error&) {
+      // Threads only speed it up: under an address-space or task limit the
+      // ones there are (or this one alone) flush every file.
+    }
     flush();
   }
   if (failedAt >= 0) {

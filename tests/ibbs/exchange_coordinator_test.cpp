@@ -2,8 +2,14 @@
 // monthly hall-of-fame update.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "exchange_test_messages.h"
 #include "ibbs/exchange_records.h"
@@ -79,6 +85,107 @@ TEST(Ranking, AnyNumberOfPartsGivesTheSameOrder) {
       EXPECT_EQ(failure.place(), "TAVREL1.001, record " + badLine);
     }
   }
+}
+
+// Pinned to fewer CPUs (taskset, a cpuset), the ranking starts no more
+// threads than it may run at once.
+TEST(Ranking, TheThreadCountFollowsTheCpusTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<std::size_t> cpus;
+  for (std::size_t cpu = 0; cpu < std::size_t{CPU_SETSIZE}; ++cpu)
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  constexpr std::size_t kLargeLeague = std::size_t{200} << 20;
+  for (const std::size_t allowed : {std::size_t{1}, std::size_t{2}}) {
+    if (cpus.size() < allowed) continue;
+    SCOPED_TRACE(allowed);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (std::size_t i = 0; i < allowed; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(usableCpus(), allowed);
+    EXPECT_EQ(rankingParts(kLargeLeague), allowed);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  }
+  EXPECT_EQ(rankingParts(kLargeLeague), std::min<std::size_t>(8, cpus.size()));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The exit status of `work` run in a child process whose address space
+// leaves no room for a thread's stack (as ulimit -v does to a large
+// league): 0 when it succeeded, 2 for a system error, 3 for no memory.
+// (ctest runs each test in a process of its own; after other tests in one
+// process, the C library may reuse a finished thread's stack and make the
+// thread anyway.)
+int withoutRoomForThreads(const std::function<bool()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kilobytes = 0;
+    while (status >> key && key != "VmSize:") status.ignore(1 << 10, '\n');
+    status >> kilobytes;
+    // A few megabytes above what is mapped now: less than one thread's stack.
+    const rlim_t limit = static_cast<rlim_t>(kilobytes + 6 * 1024) * 1024;
+    const rlimit room{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &room) != 0) ::_exit(4);
+    int code = 1;
+    try {
+      code = work() ? 0 : 1;
+    } catch (const std::system_error&) {
+      code = 2;
+    } catch (const std::bad_alloc&) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Threads are a speed-up only: where none can be made, the ranking and the
+// league run do the same in this one.
+TEST(Ranking, WithoutThreadsTheRankingAndTheRunStillComplete) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  std::string records;
+  for (int i = 0; i < 3000; ++i) records += scoreLine("P" + std::to_string(i), i % 97 + 1);
+  const std::string once = rankedRecordText(records, 1);
+  EXPECT_EQ(withoutRoomForThreads([&] { return rankedRecordText(records, 4) == once; }), 0);
+
+  TempRoot root;
+  LeagueBoard coordinator{
+      root.dir(),
+      {"001",
+       "1:100/1",
+       "1:150/1",
+       "Tower",
+       "Dayton OH",
+       "3",
+       "N",
+       "ANORM",
+       {{"002", "1:100/2", "Radar", "ANORM"}, {"003", "1:100/3", "Three", "ANORM"}}}};
+  coordinator.writeGame({{"A", 50}}, "01-01-2027");
+  coordinator.write("lstibbs.dat", std::string("\x03\x00\x06\x00", 4));
+  EXPECT_EQ(withoutRoomForThreads([&] {
+              coordinator.run("OUTBOUND", {2027, 1, 4, 10, 0, 0, 0});
+              return true;
+            }),
+            0);
+  EXPECT_FALSE(coordinator.exists("ravavaz.log")) << coordinator.read("ravavaz.log");
+  EXPECT_EQ(storedMessages(coordinator.netDir()),
+            (Messages{{"Tavrel IBBS", "TR7002.DAT"}, {"Tavrel IBBS", "TR7003.DAT"}}));
 }
 
 TEST(Ranking, TheBestCandidateIsTheFirstOfTheHighestAboveZero) {
