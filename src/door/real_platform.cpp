@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "door/callers_terminal.h"
 #include "door/line/line.h"
 #include "door/monitor/node_monitor.h"
 #include "door/terminal/terminal_sysop.h"
@@ -63,6 +64,11 @@ DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSetti
   platform.clock = &clock;
   platform.line = openLineFor(context);
   platform.sysop = sysopTerminalFor(platform.line.get());
+  // A terminal is known to be the sysop's only in local play started by hand
+  // or when the sysop declares it so: with a drop file the board may have put
+  // the caller on it.
+  if (platform.sysop && context.dropFileRead && !context.terminalIsSysops)
+    platform.sysop = callersTerminal(std::move(platform.sysop), monitor.logProblem);
   // Every node with a remote caller can be watched and steered by the sysop.
   if (platform.line && !monitor.folder.empty())
     platform.sysop = monitor::withNodeEndpoint(std::move(platform.sysop), context, *platform.line,

@@ -15,14 +15,18 @@ namespace tav {
 struct NodeMonitorSettings {
   /// The nodes folder, ending in "/"; empty: the node has no endpoint.
   std::string folder;
-  /// Hears why the endpoint cannot listen (the node then plays unmonitored).
+  /// Hears what the sysop should know: why the endpoint cannot listen (the
+  /// node then plays unmonitored), a sysop key refused at a terminal that
+  /// may be the caller's.
   std::function<void(std::string_view)> logProblem;
 };
 
 /// Opens the line the context names (none for local play), the sysop's
 /// terminal when the door runs at one (local play, or a socket or tty line;
 /// never with stdio as the line, which is the terminal's own standard input
-/// and output) and a RealClock; the runtime's own wait blocks on both.
+/// and output; at a call from a drop file, unless the context declares it
+/// the sysop's, as one that may be the caller's: callersTerminal) and a
+/// RealClock; the runtime's own wait blocks on both.
 /// With a remote caller and a nodes folder in `monitor`, the node's monitor
 /// endpoint joins the sysop's terminal. Throws std::runtime_error when the
 /// line cannot be opened.

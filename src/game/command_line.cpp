@@ -83,6 +83,8 @@ constexpr Option kOptions[] = {
        line.node = static_cast<int>(*node);
      },
      true},
+    {"--sysop-terminal", "", "DANGEROUS: the terminal the door runs at is the sysop's",
+     [](GameCommandLine& line, std::string_view) { line.sysopTerminal = true; }},
     {"--redraw", "MODE", "full, compact (only what changed, for slow lines) or auto (default)",
      [](GameCommandLine& line, std::string_view name) {
        line.redraw = redrawModeNamed(name);
@@ -185,6 +187,10 @@ std::string gameHelpText() {
       "directory (N from the drop file), open to this user and root only:\n"
       "--nodes lists them, --watch N shows node N's screen with its status rows\n"
       "and takes the sysop's keys (F1, F2, F10, Alt-H, Alt-J, Alt-minus and =).\n"
+      "With a drop file, the terminal the door runs at may be the caller's: it\n"
+      "gets no status rows, and the sysop's keys and shell do not act there,\n"
+      "unless --sysop-terminal says it is the sysop's (never where the board\n"
+      "may put a caller on it: that caller would get the sysop's shell).\n"
       "\n"
       "Local play: Q in the Control Room leaves the game; Alt-X or F1 leave at once.\n"
       "See the manual page tavrel(6).\n";

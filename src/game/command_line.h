@@ -37,6 +37,10 @@ struct GameCommandLine {
   bool json = false;
   /// For kWatchNode: the node to watch (--watch N), 1 or more.
   int node = 0;
+  /// --sysop-terminal: the terminal the door runs at is the sysop's even
+  /// with a drop file (status rows, sysop keys, the shell). Dangerous where
+  /// the board may put the caller on that terminal.
+  bool sysopTerminal = false;
   /// --redraw=full|compact|auto: how the caller's screen is redrawn; unset
   /// when not given.
   std::optional<RedrawMode> redraw;

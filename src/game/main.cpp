@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   }
   if (line.aliasName) tav::useCallerAlias(tav::doorContext);
   tav::doorContext.relayAddress = line.connectTo;
+  tav::doorContext.terminalIsSysops = line.sysopTerminal;
   try {
     // The door directory is the current one: the node listens in its nodes folder.
     const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};

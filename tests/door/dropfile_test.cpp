@@ -269,7 +269,12 @@ TEST_F(DropFileTest, FieldValuesThatChangeTheReading) {
       {"DOOR32.SYS", with(door32, 10, "0"), &Facts::graphicsFlag, "", "ASCII"},
       {"DOOR32.SYS", with(door32, 10, "3"), &Facts::graphicsFlag, "1", "RIP is ANSI"},
       {"DOOR32.SYS", with(door32, 10, "4"), &Facts::graphicsFlag, "1", "MaxGraphics is ANSI"},
-      {"DOOR32.SYS", with(door32, 1, "0"), &Facts::portNumber, "0", "comm type 0 is local"},
+      {"DOOR32.SYS", with(with(door32, 1, "0"), 2, "0"), &Facts::portNumber, "0",
+       "comm type 0 and no handle is local"},
+      {"DOOR32.SYS", with(door32, 1, "0"), &Facts::portNumber, "1",
+       "comm type 0 with a handle is a remote caller (WWIV), never local play"},
+      {"DOOR32.SYS", with(with(door32, 1, "0"), 2, "-1"), &Facts::portNumber, "1",
+       "comm type 0 with handle -1 is no local call either"},
       {"DOOR32.SYS", with(door32, 1, "1"), &Facts::portNumber, "1", "serial"},
       {"DOBBS.BAT", {"DOOR 2400"}, &Facts::portNumber, "", "no third word"},
   };

@@ -100,7 +100,10 @@ TEST(OpenLineFor, ChoosesTheTransportTheBoardNamed) {
   const Case cases[] = {
       {"port 0 is local play", "0", -1, -1, "", 0},
       {"local play stays local with TAVREL_LINE set", "0", -1, -1, deviceName, 0},
-      {"DOOR32.SYS comm type 0 is local", "1", 0, -1, "", 0},
+      {"DOOR32.SYS comm type 0 with handle 0 is local", "0", 0, 0, "", 0},
+      {"comm type 0 with a handle is a remote caller on the standard streams", "1", 0, 999, "", 1},
+      {"... or on the handle, a socket, where the streams lead nowhere", "1", 0, sockets.door, "",
+       2},
       {"a port with nothing more said is stdio", "1", -1, -1, "", 1},
       {"comm type 2 is the board's telnet socket", "1", 2, sockets.door, "", 2},
       {"comm type 1 is a serial handle", "1", 1, device, "", 3},
@@ -118,6 +121,18 @@ TEST(OpenLineFor, ChoosesTheTransportTheBoardNamed) {
               }),
               c.expected);
   }
+  // WWIV: the caller on a pseudo-terminal, the caller's socket passed on as
+  // well (the board reads it itself): the standard streams.
+  EXPECT_EQ(inChild(
+                [&] {
+                  DoorContext context;
+                  context.portNumber = "1";
+                  context.commType = 0;
+                  context.commHandle = sockets.door;
+                  return transportCode(openLineFor(context));
+                },
+                true),
+            1);
   for (int fd : {modem, device, sockets.client, sockets.door}) ::close(fd);
 }
 

@@ -112,6 +112,39 @@ TEST(SysopKeys, AltJRunsTheShellWhileTheCallerWaits) {
   EXPECT_EQ(door.row(2), "Sysop DOS Shell Function:") << "the local screen is not restored";
 }
 
+// A terminal that may be the caller's (a call from a drop file, as WWIV runs
+// a door on a pseudo-terminal it relays to the caller): every sysop key and
+// hot key is dropped, the shell never runs, the status rows never reach it,
+// while the ordinary keys still do; the sysop's log hears of it once.
+TEST(SysopKeys, NothingOfTheSysopsActsFromATerminalThatMayBeTheCallers) {
+  HarnessOptions o;
+  o.callersTerminal = true;
+  DoorHarness door(o);
+  std::vector<std::string> hotKeys;
+  doorSetHotKeyHandler([&](const std::string& key) { hotKeys.push_back(key); });
+  for (int scan : {kAltJ, kAltH, kAltEquals, kAltMinus, kAltX, kAltR, kAltC, kAltJ})
+    door.sysop().press(altKey(scan));
+  for (const std::string& key : {kKeyF10, kKeyF1, kKeyF2}) door.sysop().press(key);
+  door.sysop().press("k");
+  std::string key;
+  EXPECT_FALSE(door.runUntilReturn([&] { key = doorGetKey(); })) << "nothing ends the call";
+  EXPECT_EQ(key, "k") << "an ordinary key still plays";
+  EXPECT_TRUE(hotKeys.empty());
+  EXPECT_EQ(door.sysop().shellRuns(), 0);
+  EXPECT_TRUE(door.line().dtrCalls().empty()) << "no hang-up";
+  EXPECT_EQ(doorMinutesLeft(), 20) << "no minutes given or taken";
+  doorFlush();
+  EXPECT_FALSE(contains(door.line().sent(), "shelled to DOS"));
+  EXPECT_TRUE(contains(door.row(25), "20 min.")) << "the local screen keeps the status";
+  for (int row : {24, 25}) {
+    for (int column = 1; column <= kScreenColumns; ++column)
+      ASSERT_EQ(door.sysop().lastPresented().at(row, column), Cell{}) << row << "," << column;
+  }
+  ASSERT_EQ(door.sysopLog.size(), 2u) << "one line for the shell, one for the other keys";
+  EXPECT_TRUE(contains(door.sysopLog[0], "Sysop shell (Alt-J) refused"));
+  EXPECT_TRUE(contains(door.sysopLog[1], "Sysop keys ignored"));
+}
+
 TEST(HotKeys, LocalFunctionKeysReachTheGameAtAnyPrintOrPoll) {
   DoorHarness door;
   std::vector<std::string> seen;

@@ -408,6 +408,8 @@ TEST_F(DoorLines, SerialDeviceNamedByTavrelLine) {
   ::close(device);
 }
 
+// The terminal beside the socket is the sysop's only when he says so: a
+// board may have put a caller on it.
 TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
   writeDropFile("DOOR32.SYS", door32(kSocketHandle));
   int sockets[2];
@@ -417,7 +419,7 @@ TEST_F(DoorLines, TelnetSocketWithDoor32SysAndTheSysopWatching) {
   if (pid == 0) {
     ::dup2(sockets[1], kSocketHandle);  // inherited, as the board passes it
     ::close(sockets[0]);
-    execDoor({(dir_ / "DOOR32.SYS").string()});
+    execDoor({"--sysop-terminal", (dir_ / "DOOR32.SYS").string()});
   }
   ASSERT_GT(pid, 0);
   ::close(sockets[1]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "door/callers_terminal.h"
 #include "game/door_texts.h"
 
 namespace tav::testing {
@@ -43,6 +44,10 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
     auto sysop = std::make_unique<ScriptedSysop>(clock);
     sysop_ = sysop.get();
     platform.sysop = std::move(sysop);
+    if (o.callersTerminal)
+      platform.sysop = callersTerminal(std::move(platform.sysop), [this](std::string_view text) {
+        sysopLog.emplace_back(text);
+      });
   }
   platform.charset = o.charset;
   platform.redraw = o.redraw;

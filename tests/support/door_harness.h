@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 #include "door/dropfile/context.h"
@@ -36,6 +37,10 @@ struct HarnessOptions {
   bool barChat = true;
   /// The caller's character set as the sysop chose it.
   Charset charset = Charset::cp437;
+  /// The scripted terminal as one that may be the caller's (a call from a
+  /// drop file at a terminal not declared the sysop's): callersTerminal,
+  /// logging into DoorHarness::sysopLog.
+  bool callersTerminal = false;
 };
 
 class DoorHarness {
@@ -46,6 +51,8 @@ class DoorHarness {
   DoorHarness& operator=(const DoorHarness&) = delete;
 
   FakeClock clock;
+  /// What the runtime told the sysop's log (options.callersTerminal).
+  std::vector<std::string> sysopLog;
 
   /// What the harness built (and hands to doorInit).
   DoorTexts texts;

@@ -29,6 +29,10 @@ struct DoorContext {
   // "HOST:PORT" of a board that relays the caller over a connection the door
   // opens (--connect); empty when the drop file names the line.
   std::string relayAddress;
+  // --sysop-terminal: the terminal the door runs at is the sysop's even at a
+  // call from a drop file (its status rows, sysop keys and shell). Off, such
+  // a terminal may be the caller's and gets none of them.
+  bool terminalIsSysops = false;
   // For the sysop's node monitor only: the node number (0 when the drop
   // file has none) and the caller's city as the board gives it.
   int nodeNumber = 0;

@@ -201,7 +201,10 @@ void readDobbs(const DropLines& line, DoorContext& c) {
 void readDoor32(const DropLines& line, DoorContext& c) {
   c.commType = numberOf(line[1]);
   c.commHandle = numberOf(line[2]);
-  c.portNumber = c.commType == 0 ? "0" : "1";
+  // A "local" comm type that names a handle is a board that runs the door
+  // for a remote caller (WWIV writes 0 and the caller's socket, and puts the
+  // caller on the door's standard streams): never local play.
+  c.portNumber = c.commType == 0 && c.commHandle == 0 ? "0" : "1";
   c.baudText = trimmed(line[3]) + " Baud";
   c.callerName = line[6];
   c.callerAlias = line[7];

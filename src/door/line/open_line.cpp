@@ -1,5 +1,8 @@
 // Which transport a call uses, from what the board said in the drop file.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -20,12 +23,37 @@ bool isLocalPort(const std::string& port) {
   return scanNumber(port, {.blanks = LeadingBlanks::kWhiteSpace, .sign = true}).magnitude == 0;
 }
 
+bool isSocket(int fd) {
+  struct stat info {};
+  return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A terminal, a pipe or a socket on both: /dev/null or a closed descriptor
+// carries no caller.
+bool standardStreamsLeadSomewhere() {
+  for (int fd : {0, 1}) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    if (!::isatty(fd) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Line> openLineFor(const DoorContext& context) {
   if (!context.relayAddress.empty()) {
     watchLineSignals();
     return openRelayLine(context.relayAddress);
+  }
+  // A "local" DOOR32.SYS that names a handle is a remote caller, whom the
+  // board put on the standard streams; where they lead nowhere, the handle
+  // is the caller's socket.
+  if (context.commType == 0 && context.commHandle != 0) {
+    watchLineSignals();
+    if (!standardStreamsLeadSomewhere() && isSocket(context.commHandle))
+      return openSocketLine(context.commHandle);
+    return openStdioLine(0, 1);
   }
   if (context.commType == 0 || isLocalPort(context.portNumber)) return nullptr;
   watchLineSignals();
