@@ -15,6 +15,7 @@
 #include "door/line/telnet_filter.h"
 #include "door/line/transports.h"
 #include "line_fds.h"
+#include "line_stall.h"
 
 namespace tav {
 namespace {
@@ -135,6 +136,21 @@ TEST(SocketLineOpen, RefusesWhatIsNoSocket) {
   }
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+}
+
+// A telnet caller who keeps typing but never reads what the door sends:
+// the line is lost within the stall time once the socket stops taking bytes
+// away, however much room its send buffer still grows.
+TEST(SocketLineStall, ACallerWhoTypesButNeverReadsIsALostCarrier) {
+  watchLineSignals();
+  testing::Listener board(8);
+  const int caller = testing::connectWithoutWaiting(board.port());
+  const int door = board.acceptOne();
+  ASSERT_GE(door, 0);
+  auto line = openSocketLine(door, 300);
+  EXPECT_TRUE(testing::typesButNeverReads(*line, caller)) << "the line stayed up";
+  line.reset();
+  ::close(caller);
 }
 
 }  // namespace

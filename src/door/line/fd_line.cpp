@@ -4,7 +4,10 @@
 
 #include "door/line/fd_line.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +17,10 @@
 
 namespace tav {
 
-FdLine::FdLine(int inFd, int outFd, int stallMs) : in_(inFd), out_(outFd), stallMs_(stallMs) {}
+FdLine::FdLine(int inFd, int outFd, int stallMs) : in_(inFd), out_(outFd), stallMs_(stallMs) {
+  struct stat info {};
+  socket_ = ::fstat(outFd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
 
 FdLine::~FdLine() = default;
 
@@ -96,6 +102,29 @@ void FdLine::send(std::string_view bytes) {
   }
 }
 
+// The clock starts when bytes are first left over, and every byte the
+// caller takes restarts it: only output nobody takes for the stall time
+// counts as a lost carrier, however much room the socket still has.
+void FdLine::watchUnsent(std::size_t added) {
+  if (!socket_ || lost_ || released_) return;
+  int unsent = 0;
+  if (::ioctl(out_, SIOCOUTQ, &unsent) != 0) {
+    socket_ = false;  // a socket that cannot tell: the write's own wait must do
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  lastLook_ = now;
+  if (unsent <= 0) {
+    unsent_ = 0;
+    return;
+  }
+  if (unsent_ == 0 || unsent < unsent_ + static_cast<long>(added))
+    lastProgress_ = now;
+  else if (now - lastProgress_ >= std::chrono::milliseconds(stallMs_))
+    return markLost();
+  unsent_ = unsent;
+}
+
 void FdLine::flush() {
   if (!queue_.empty() && !lost_ && !released_) {
     // A SIGHUP ends a write blocked on a caller who is gone (EINTR).
@@ -105,6 +134,7 @@ void FdLine::flush() {
         [] { return hangUpSignalled(); });
     // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long.
     if (result.error != 0 && result.error != EINTR) markLost();
+    watchUnsent(result.written);
   }
   queue_.clear();
 }
@@ -122,6 +152,10 @@ void FdLine::flushInput() {
 
 bool FdLine::carrierLost() {
   pull();
+  // Output left in the socket is looked at again once a second, written to
+  // or not.
+  if (unsent_ > 0 && std::chrono::steady_clock::now() - lastLook_ >= std::chrono::seconds(1))
+    watchUnsent(0);
   if (lost_ || hangUpSignalled()) return true;
   if (eof_ && buffered() == 0) return true;
   return !released_ && !modemCarrier();

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ class FdLine : public Line {
  private:
   void pull();
   void compact();
+  /// On a socket: ends the line when what the kernel still holds for the
+  /// caller has not shrunk for the stall time (`added`: bytes just written).
+  void watchUnsent(std::size_t added);
   /// Reads what the descriptor has now; false when there is no more.
   bool readOnce();
   std::size_t buffered() const { return input_.size() - readPos_; }
@@ -75,6 +79,12 @@ class FdLine : public Line {
   bool eof_ = false;
   bool lost_ = false;
   bool released_ = false;
+  // A socket takes bytes long after its caller stopped reading (the send
+  // buffer grows to megabytes): its own queue says whether anybody takes
+  // them.
+  bool socket_ = false;
+  long unsent_ = 0;  // what the kernel held at the last look
+  std::chrono::steady_clock::time_point lastProgress_{}, lastLook_{};
 };
 
 }  // namespace tav

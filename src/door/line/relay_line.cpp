@@ -3,7 +3,9 @@
 // board speaks telnet to the caller; what passes here is the caller's bytes
 // and the door's, both as they are.
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +23,7 @@ namespace {
 
 class RelayLine : public FdLine {
  public:
-  explicit RelayLine(int fd) : FdLine(fd, fd) {}
+  RelayLine(int fd, int stallMs) : FdLine(fd, fd, stallMs) {}
   ~RelayLine() override { close(); }
 
   void setDtr(bool on) override {
@@ -58,9 +60,36 @@ HostPort splitAddress(const std::string& address) {
   return {host, address.substr(colon + 1)};
 }
 
+// A board whose accept queue is full leaves a connect waiting for minutes
+// while the kernel resends its SYN: the wait ends after `timeoutMs`
+// (ETIMEDOUT). Returns 0 or the errno of the failure.
+int connectWithin(int fd, const sockaddr* address, socklen_t length, int timeoutMs) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+  int error = 0;
+  if (::connect(fd, address, length) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int ready;
+      while ((ready = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+      }
+      socklen_t size = sizeof error;
+      if (ready < 0)
+        error = errno;
+      else if (ready == 0)
+        error = ETIMEDOUT;
+      else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = errno;
+    }
+  }
+  if (error == 0 && ::fcntl(fd, F_SETFL, flags) != 0) error = errno;
+  return error;
+}
+
 }  // namespace
 
-std::unique_ptr<Line> openRelayLine(const std::string& address) {
+std::unique_ptr<Line> openRelayLine(const std::string& address, int connectTimeoutMs, int stallMs) {
   const HostPort target = splitAddress(address);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -76,8 +105,8 @@ std::unique_ptr<Line> openRelayLine(const std::string& address) {
       lastError = errno;
       continue;
     }
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-      lastError = errno;
+    if (const int error = connectWithin(fd, a->ai_addr, a->ai_addrlen, connectTimeoutMs)) {
+      lastError = error;
       ::close(fd);
       fd = -1;
     }
@@ -86,7 +115,7 @@ std::unique_ptr<Line> openRelayLine(const std::string& address) {
   if (fd < 0)
     throw std::runtime_error("cannot connect to the board at " + address + ": " +
                              std::strerror(lastError));
-  return std::make_unique<RelayLine>(fd);
+  return std::make_unique<RelayLine>(fd, stallMs);
 }
 
 }  // namespace tav

@@ -18,7 +18,7 @@ namespace {
 
 class SocketLine : public FdLine {
  public:
-  explicit SocketLine(int fd) : FdLine(fd, fd) {
+  SocketLine(int fd, int stallMs) : FdLine(fd, fd, stallMs) {
     queueRaw(TelnetFilter::greeting());
     flush();
   }
@@ -62,7 +62,7 @@ bool isStreamSocket(int fd) {
 
 }  // namespace
 
-std::unique_ptr<Line> openSocketLine(int fd) {
+std::unique_ptr<Line> openSocketLine(int fd, int stallMs) {
   if (!isStreamSocket(fd))
     throw std::runtime_error("the line handle " + std::to_string(fd) +
                              " is not an open telnet socket");
@@ -70,7 +70,7 @@ std::unique_ptr<Line> openSocketLine(int fd) {
   // F_GETFD and F_SETFD fail only for a descriptor that is not open, and
   // getsockopt has just read this one.
   ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-  return std::make_unique<SocketLine>(fd);
+  return std::make_unique<SocketLine>(fd, stallMs);
 }
 
 }  // namespace tav
