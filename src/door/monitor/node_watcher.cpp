@@ -1,9 +1,14 @@
 // tavrel --watch N: the node's local screen on this terminal, drawn by the
 // same presenter the door uses for its own terminal, and this terminal's
 // keys sent to the node as if typed at the node's keyboard. Only the shell
-// (Alt-J) runs here: the node asks for it and waits until it has ended.
+// (Alt-J) runs here: the node asks for it and waits until it has ended. The
+// node is trusted no further than that: the shell runs only for an Alt-J
+// this watcher sent, and only a node of the door's user (or root) is
+// watched at all.
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +25,24 @@ namespace tav::monitor {
 namespace {
 
 constexpr std::chrono::milliseconds kGreetingWait{5000};
+constexpr int kAltJ = 36;
+
+// The process on the other end of the node's socket runs as the door's user
+// (who owns the nodes folder), as this user or as root; anything else is
+// not a node of this door.
+bool nodePeerTrusted(int fd, const std::string& folder, std::string& who) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    who = "a peer whose user cannot be read";
+    return false;
+  }
+  struct stat info {};
+  const bool doorsUser =
+      ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && info.st_uid == peer.uid;
+  who = "user id " + std::to_string(peer.uid);
+  return peer.uid == 0 || peer.uid == ::geteuid() || doorsUser;
+}
 
 int fail(const std::string& problem) {
   const std::string text = "tavrel: " + problem + "\n";
@@ -77,8 +100,13 @@ class Watch {
           terminal_.setFooter(footer(number_, steering_));
           break;
         case MessageType::kShell:
-          terminal_.present(screen_);
-          terminal_.runShell();
+          // A node asking on its own gets no shell, only the answer that
+          // lets it go on.
+          if (shellAsked_) {
+            shellAsked_ = false;
+            terminal_.present(screen_);
+            terminal_.runShell();
+          }
           node_.send(MessageType::kShellDone, "");
           break;
         case MessageType::kEnd:
@@ -95,7 +123,9 @@ class Watch {
     while (terminal_.keyWaiting()) {
       const LocalKey key = terminal_.readKey();
       if (!key.alt && key.key.size() == 1 && key.key[0] == kDetachKey) return Outcome::kDetached;
-      if (steering_ && !node_.send(MessageType::kKey, encodeKey(key))) return Outcome::kLost;
+      if (!steering_) continue;
+      if (key.alt && key.scanCode == kAltJ) shellAsked_ = true;
+      if (!node_.send(MessageType::kKey, encodeKey(key))) return Outcome::kLost;
     }
     return std::nullopt;
   }
@@ -103,6 +133,7 @@ class Watch {
   NodeConnection& node_;
   int number_;
   bool steering_;
+  bool shellAsked_ = false;  // this watcher's Alt-J went to the node
   TerminalSysop terminal_;
   Screen screen_;
 };
@@ -117,6 +148,9 @@ int watchNode(const std::string& folder, int node) {
   NodeConnection connection(folder, node);
   if (!connection.isOpen()) return fail(connection.problem());
   const std::string name = "node " + std::to_string(node);
+  if (std::string who; !nodePeerTrusted(connection.fd(), folder, who))
+    return fail(name + "'s socket is held by " + who +
+                ", neither the door's user nor root: not watched");
   // A node that refuses says so and closes at once, maybe before the hello
   // is sent: its answer is read either way.
   connection.send(MessageType::kHello, kHelloWatch);
