@@ -83,6 +83,15 @@ constexpr Option kOptions[] = {
        line.node = static_cast<int>(*node);
      },
      true},
+    {"--node", "N", "this call's node number, in place of the drop file's",
+     [](GameCommandLine& line, std::string_view value) {
+       const auto node = wholeNumber(value, std::numeric_limits<int>::max());
+       if (!node || *node < 1) {
+         line = failed("option '--node' needs a node number, not '" + std::string(value) + "'");
+         return;
+       }
+       line.playNode = static_cast<int>(*node);
+     }},
     {"--sysop-terminal", "", "DANGEROUS: the terminal the door runs at is the sysop's",
      [](GameCommandLine& line, std::string_view) { line.sysopTerminal = true; }},
     {"--redraw", "MODE", "full, compact (only what changed, for slow lines) or auto (default)",
@@ -184,7 +193,8 @@ std::string gameHelpText() {
       "  SHELL           the shell the sysop's Alt-J opens\n"
       "\n"
       "Each node with a remote caller listens on nodes/N in the current\n"
-      "directory (N from the drop file), open to this user and root only:\n"
+      "directory (N from --node or the drop file; a number another node has\n"
+      "gives the next free one), open to this user and root only:\n"
       "--nodes lists them, --watch N shows node N's screen with its status rows\n"
       "and takes the sysop's keys (F1, F2, F10, Alt-H, Alt-J, Alt-minus and =).\n"
       "With a drop file, the terminal the door runs at may be the caller's: it\n"

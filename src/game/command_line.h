@@ -37,6 +37,9 @@ struct GameCommandLine {
   bool json = false;
   /// For kWatchNode: the node to watch (--watch N), 1 or more.
   int node = 0;
+  /// --node=N: this call's node number, 1 or more, in place of the drop
+  /// file's (CHAIN.TXT has none); 0 when not given.
+  int playNode = 0;
   /// --sysop-terminal: the terminal the door runs at is the sysop's even
   /// with a drop file (status rows, sysop keys, the shell). Dangerous where
   /// the board may put the caller on that terminal.

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   if (line.aliasName) tav::useCallerAlias(tav::doorContext);
   tav::doorContext.relayAddress = line.connectTo;
   tav::doorContext.terminalIsSysops = line.sysopTerminal;
+  if (line.playNode > 0) tav::doorContext.nodeNumber = line.playNode;
   try {
     // The door directory is the current one: the node listens in its nodes folder.
     const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};

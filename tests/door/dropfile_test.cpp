@@ -287,6 +287,43 @@ TEST_F(DropFileTest, FieldValuesThatChangeTheReading) {
   }
 }
 
+// The node number as both layouts that carry one write it: decimal digits.
+// Anything else is no node number (-1, the text kept for the sysop's log),
+// so it cannot take another node's monitor socket.
+TEST_F(DropFileTest, NodeNumbers) {
+  struct Case {
+    const char* text;
+    int node;
+    const char* why;
+  } cases[] = {
+      {"1", 1, "node 1"},
+      {" 12 ", 12, "blanks around it"},
+      {"007", 7, "leading zeros are still decimal"},
+      {"", 0, "an empty line names no node: the monitor takes a free one"},
+      {"0", -1, "node 0 is no node"},
+      {"-1", -1, "nor is a negative number"},
+      {"NaN", -1, "nor a word"},
+      {"../x", -1, "nor a path"},
+      {"0x10", -1, "hexadecimal is not how the layout writes it"},
+      {"1e1", -1, "nor an exponent"},
+      {"99999999999", -1, "nor a number no board has nodes for"},
+  };
+  Lines door32 = kLayouts[7].lines;
+  Lines doorSys = kLayouts[1].lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    door32[10] = doorSys[3] = c.text;
+    for (const auto& [name, lines] : {std::pair{"DOOR32.SYS", door32}, {"DOOR.SYS", doorSys}}) {
+      SCOPED_TRACE(name);
+      put(name, joined(lines, lines.size(), "\r\n"));
+      ASSERT_EQ(failureOf(name), "");
+      EXPECT_EQ(doorContext.nodeNumber, c.node);
+      EXPECT_EQ(doorContext.nodeNumberText, c.node < 0 ? c.text : "");
+      fs::remove(name);
+    }
+  }
+}
+
 // The file's own name picks the layout (the last test that matches wins);
 // the directories above it play no part.
 TEST_F(DropFileTest, TheFileNameAlonePicksTheLayout) {

@@ -600,7 +600,7 @@ TEST(NodeMonitor, NodesListsTheLiveNodes) {
 
 // A node killed outright leaves its socket: the list passes over it and the
 // next node of that number takes the socket over. A second live node of a
-// number plays on unmonitored and tells the sysop why in tavrel.err.
+// number takes the next free one and tells the sysop in tavrel.err.
 TEST(NodeMonitor, StaleAndDuplicateNodes) {
   DoorDirectory dir;
   const std::string drop = dir.writeDropFile("DOOR.SYS", doorSys(2, "Jane Caller", "Here"));
@@ -616,12 +616,12 @@ TEST(NodeMonitor, StaleAndDuplicateNodes) {
   Call duplicate(dir, Transport::stdio, drop);
   reachMenu(duplicate);
   const std::vector<std::string> table = lines(runTavrel(dir, {"--nodes"}).out);
-  ASSERT_EQ(table.size(), 2u);
-  EXPECT_NE(table[1].find("Jane Caller"), std::string::npos);
-  EXPECT_NE(dir.read("tavrel.err")
-                .find("Node monitor: node 2 is already running (nodes/2 answers); this node plays "
-                      "unmonitored"),
-            std::string::npos)
+  ASSERT_EQ(table.size(), 3u);
+  for (std::size_t row : {1u, 2u}) EXPECT_NE(table[row].find("Jane Caller"), std::string::npos);
+  EXPECT_EQ(table[2].find_first_not_of(' '), table[2].find('3')) << "the duplicate is node 3";
+  EXPECT_NE(
+      dir.read("tavrel.err").find("Node monitor: node 2 is already running; this node is node 3"),
+      std::string::npos)
       << dir.read("tavrel.err");
   duplicate.type("I");
   EXPECT_TRUE(duplicate.pumpUntil([&] { return !duplicate.terminal().shows("Control Room"); }))

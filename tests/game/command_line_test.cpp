@@ -49,6 +49,10 @@ TEST(GameCommandLine, ReadsTheDropFileAndTheOptions) {
   EXPECT_FALSE(readGameCommandLine({"--nodes"}).json);
   EXPECT_EQ(readGameCommandLine({"--watch", "3"}).node, 3);
   EXPECT_EQ(readGameCommandLine({"--watch=12"}).node, 12);
+  EXPECT_EQ(readGameCommandLine({"--node=3", "CHAIN.TXT"}).playNode, 3);
+  EXPECT_EQ(readGameCommandLine({"CHAIN.TXT"}).playNode, 0);
+  EXPECT_TRUE(readGameCommandLine({"--sysop-terminal", "DOOR.SYS"}).sysopTerminal);
+  EXPECT_FALSE(readGameCommandLine({"DOOR.SYS"}).sysopTerminal);
 }
 
 TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
@@ -75,6 +79,10 @@ TEST(GameCommandLine, EachMistakeIsOneLineNamingTheOption) {
        "tavrel: option '--watch' needs a node number, not 'two' (see tavrel --help)"},
       {{"--watch=0"}, "tavrel: option '--watch' needs a node number, not '0' (see tavrel --help)"},
       {{"--json"}, "tavrel: option '--json' goes with --nodes (see tavrel --help)"},
+      {{"--node=0", "CHAIN.TXT"},
+       "tavrel: option '--node' needs a node number, not '0' (see tavrel --help)"},
+      {{"--node", "2", "CHAIN.TXT"},
+       "tavrel: option '--node' needs a value: --node=N (see tavrel --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

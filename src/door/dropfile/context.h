@@ -34,8 +34,10 @@ struct DoorContext {
   // a terminal may be the caller's and gets none of them.
   bool terminalIsSysops = false;
   // For the sysop's node monitor only: the node number (0 when the drop
-  // file has none) and the caller's city as the board gives it.
+  // file has none, -1 when what it holds there is no node number, which
+  // nodeNumberText then keeps) and the caller's city as the board gives it.
   int nodeNumber = 0;
+  std::string nodeNumberText;
   std::string callerCity;
 };
 

@@ -256,12 +256,33 @@ void readTextLayout(int type, const DropLines& lines, DoorContext& c) {
   }
 }
 
+// A node number as both layouts write it: decimal digits, 1 or more. Node
+// 0, -1, "NaN", "0x10" or a path are none: they must not take another
+// node's monitor socket.
+void readNodeNumber(const std::string& text, DoorContext& c) {
+  constexpr int kMostNodes = 65535;
+  const std::string t = trimmed(text);
+  if (t.empty()) return;  // none given
+  int node = 0;
+  bool digits = !t.empty() && t.size() <= 5;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') digits = false;
+    if (digits) node = node * 10 + (ch - '0');
+  }
+  if (digits && node >= 1 && node <= kMostNodes) {
+    c.nodeNumber = node;
+    return;
+  }
+  c.nodeNumber = -1;
+  c.nodeNumberText = printableText(text);
+}
+
 // What only the node monitor shows: the node number and the caller's city,
 // where the layout has them. Lines a board leaves out are no failure here.
 void readMonitorFacts(int type, const DropLines& line, const std::string& upperPath,
                       DoorContext& c) {
-  if (type == kDoor32 && line.has(11)) c.nodeNumber = numberOf(line[11]);
-  if (type == kDoorSys && line.has(4)) c.nodeNumber = numberOf(line[4]);
+  if (type == kDoor32 && line.has(11)) readNodeNumber(line[11], c);
+  if (type == kDoorSys && line.has(4)) readNodeNumber(line[4], c);
   if (type == kDoorSys && line.has(11)) c.callerCity = line[11];
   if (type == kDorinfo) {
     // DORINFO1.DEF is node 1's; a plain DORINFO.DEF is node 1 as well.

@@ -15,9 +15,10 @@ namespace tav::monitor {
 /// The sysop's terminal of a call on `line`: `local` (the terminal the door
 /// runs at, or nullptr) together with the endpoint of the context's node in
 /// the nodes folder `folder` (ending in "/"). A drop
-/// file without a node number counts as node 1. When the endpoint cannot
-/// listen, `logProblem` gets the reason and `local` comes back alone: the
-/// node plays unmonitored.
+/// file without a node number counts as node 1; a number a live node has
+/// already gives the next free one (logged). A node number that is none
+/// (nodeNumber -1), or an endpoint that cannot listen, gives `logProblem`
+/// the reason and `local` back alone: the node plays unmonitored.
 std::unique_ptr<SysopTerminal> withNodeEndpoint(
     std::unique_ptr<SysopTerminal> local, const DoorContext& context, const Line& line,
     const std::string& folder, const std::function<void(std::string_view)>& logProblem);
