@@ -106,13 +106,20 @@ install:
 	scripts/install-door.sh $(BUILD) data "$(DOORDIR)"
 	scripts/install-man.sh $(BUILD)/man "$(MANDIR)" "$(DOORDIR)"
 
-# A Debian package (build-deb/tavrel_<version>-1_<arch>.deb), checked by
-# lintian when it is installed.
+# A Debian package (build-deb/tavrel_<version>-1_<arch>.deb), built with
+# Debian's hardening flags (dpkg-buildflags: fortify, stack protector,
+# relro, bindnow, PIE) and checked by lintian at warning level when it is
+# installed. DEB_RELEASE=2 builds the same release as revision 2.
+DEB_RELEASE ?= 1
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb:
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAV_TESTS=OFF -DTAV_DEB_RELEASE=$(DEB_RELEASE) \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" $(CMAKE_ARGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/tavrel_*.deb
 	cd $(DEB_BUILD) && cpack -G DEB
-	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error $(DEB_BUILD)/tavrel_*.deb; \
+	@if command -v lintian >/dev/null 2>&1; then lintian --fail-on error,warning $(DEB_BUILD)/tavrel_*.deb; \
 	else echo "lintian is not installed: the package was not checked"; fi
 
 # The package unpacked into a temporary root: a door directory prepared by

@@ -3,31 +3,46 @@
 
 include(GNUInstallDirs)
 
+# A rebuild of one release for the package's upgrade test: make deb
+# CMAKE_ARGS=-DTAV_DEB_RELEASE=2.
+set(TAV_DEB_RELEASE 1 CACHE STRING "The Debian revision of the package")
+
 # Manual pages with the release filled in, and gzipped copies for the package.
 set(tav_man_pages tavrel.6 tavibbs.8 tavrel-door-setup.1)
 foreach(page ${tav_man_pages})
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
 endforeach()
 
-# The package: both programs in /usr/lib/tavrel, where the door-directory
-# helper copies them from (tavibbs works in the directory it runs from, so it
-# is never run from here); the game on the PATH for --help and local play;
-# the shipped display files and sample configuration in /usr/share/tavrel.
+# The package: both programs in /usr/lib/tavrel, root's, which every door
+# directory links to (tavibbs works in the directory of the link it is
+# started by), so an upgrade reaches every door; the game, tavibbs (run in a
+# door directory) and the door-directory helper on the PATH in /usr/games;
+# the shipped display files, INTERBBS.DOC, the sample drop files and the
+# sample configuration in /usr/share/tavrel, which the helper copies.
 set(tav_libdir lib/tavrel)
+set(TAV_PROGRAMS_DIR /usr/${tav_libdir})
 install(TARGETS tavrel tavibbs RUNTIME DESTINATION ${tav_libdir})
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 file(CREATE_LINK ../${tav_libdir}/tavrel ${PROJECT_BINARY_DIR}/package/tavrel SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/package/tavrel DESTINATION games)
+configure_file(${PROJECT_SOURCE_DIR}/scripts/tavibbs-wrapper.in
+  ${PROJECT_BINARY_DIR}/package/tavibbs @ONLY)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tavibbs DESTINATION games)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/install-door.sh DESTINATION ${tav_libdir})
 configure_file(${PROJECT_SOURCE_DIR}/scripts/tavrel-door-setup.in
   ${PROJECT_BINARY_DIR}/package/tavrel-door-setup @ONLY)
-install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tavrel-door-setup DESTINATION bin)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tavrel-door-setup DESTINATION games)
 install(FILES
   ${PROJECT_SOURCE_DIR}/data/tavrel.cfg
   ${PROJECT_SOURCE_DIR}/data/tavdoc.ans
   ${PROJECT_SOURCE_DIR}/data/tavqhlp.ans
   ${PROJECT_SOURCE_DIR}/data/tavqhlp.asc
+  ${PROJECT_SOURCE_DIR}/data/INTERBBS.DOC
   DESTINATION share/tavrel)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/data/examples/DOOR.SYS
+  ${PROJECT_SOURCE_DIR}/data/examples/DOOR32.SYS
+  DESTINATION share/tavrel/examples)
 
 find_program(TAV_GZIP gzip)
 foreach(page ${tav_man_pages})
@@ -47,7 +62,11 @@ list(APPEND tav_package_files ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz)
 add_custom_target(tav_package_files ALL DEPENDS ${tav_package_files})
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.Debian.gz
   ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+  ${PROJECT_SOURCE_DIR}/data/INTERBBS.DOC
   DESTINATION share/doc/tavrel)
+
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+  DESTINATION share/lintian/overrides RENAME tavrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrel)
@@ -55,7 +74,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TAV_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavrel maintainers <maintainers@tavrel.example.org>")

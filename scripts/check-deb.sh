@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the built package as a sysop would use it: unpacked into a
-# temporary root, its helper prepares a door directory (and keeps the
-# sysop's configuration when run again), both programs answer --version,
+# temporary root, its helper prepares a door directory of links to the
+# package's programs (and keeps the sysop's configuration when run again,
+# and finds nothing wrong with it), both programs answer --version,
 # the manual pages are there, and local play starts in the door directory
 # and leaves by Q.
 # Usage: scripts/check-deb.sh [package build directory]
@@ -14,12 +15,20 @@ fail() { echo "check-deb: FAILED: $*" >&2; exit 1; }
 
 dpkg-deb -x "$deb" "$root"
 door="$root/bbs/doors/tavrel"
-"$root/usr/bin/tavrel-door-setup" "$door"
-for file in tavrel tavibbs tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc start.sh; do
+setup="$root/usr/games/tavrel-door-setup"
+if "$setup" "$door" > /dev/null 2>&1; then fail "the helper left a door directory root's unasked"; fi
+"$setup" --owner=root "$door"
+for file in tavrel tavibbs tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc start.sh INTERBBS.DOC \
+  examples/DOOR.SYS examples/DOOR32.SYS; do
   [ -e "$door/$file" ] || fail "the helper did not put $file in the door directory"
 done
+for program in tavrel tavibbs; do
+  [ "$(readlink -f "$door/$program")" = "$root/usr/lib/tavrel/$program" ] ||
+    fail "$program in the door directory is no link to the package's"
+done
 printf '"Check Board"\n""\n0\n3\n""\n""\n3\n' > "$door/tavrel.cfg"
-"$root/usr/bin/tavrel-door-setup" "$door" > /dev/null
+"$setup" --owner=root "$door" > /dev/null
+"$setup" --check "$door" > /dev/null || fail "the helper's check finds fault with a fresh door"
 head -n 1 "$door/tavrel.cfg" | grep -q 'Check Board' || fail "the helper overwrote tavrel.cfg"
 
 version=$("$root/usr/games/tavrel" --version)

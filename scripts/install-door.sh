@@ -1,12 +1,21 @@
 #!/bin/sh
-# Installs the door into a door directory: both programs, the display files
-# and, only when the directory has none, the sample configuration. The
-# sysop's configuration, score files and bulletins are never touched.
-# `make install DOORDIR=` runs it from the build; the package's
-# tavrel-door-setup runs it from where the package put the programs.
-# Usage: scripts/install-door.sh <programs directory> <data directory> <door directory>
+# Installs the door into a door directory: the programs, the display files,
+# INTERBBS.DOC, the sample drop files (examples/) and, only when the
+# directory has none, the sample configuration. The sysop's configuration,
+# score files and bulletins are never touched.
+#
+# `make install DOORDIR=` runs it from the build and copies the programs in.
+# The package's tavrel-door-setup runs it with --link: the door directory
+# then holds links to the package's programs, so an upgrade of the package
+# reaches every door at once, and the programs stay root's.
+# Usage: scripts/install-door.sh [--link] <programs directory> <data directory> <door directory>
 set -e
-usage="usage: install-door.sh <programs directory> <data directory> <door directory>"
+usage="usage: install-door.sh [--link] <programs directory> <data directory> <door directory>"
+link=
+if [ "$1" = --link ]; then
+  link=yes
+  shift
+fi
 programs=${1:?$usage}
 data=${2:?$usage}
 door=${3:?$usage}
@@ -14,25 +23,40 @@ door=${3:?$usage}
 for program in tavrel tavibbs; do
   [ -x "$programs/$program" ] || { echo "missing $programs/$program: build first" >&2; exit 1; }
 done
-for file in tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc; do
+for file in tavrel.cfg tavdoc.ans tavqhlp.ans tavqhlp.asc INTERBBS.DOC examples/DOOR.SYS examples/DOOR32.SYS; do
   [ -f "$data/$file" ] || { echo "missing $data/$file" >&2; exit 1; }
 done
-mkdir -p "$door"
+mkdir -p "$door/examples"
 
-# A program is copied beside its old self and renamed over it, so nodes that
-# are playing right now keep running the old one undisturbed.
+# Each file is written beside its old self and renamed over it, so nodes
+# that are playing right now keep running the old program undisturbed.
+# (A name may be in a sub-directory: examples/DOOR.SYS.)
+work() { echo "$door/$(dirname "$1")/.$(basename "$1").new"; }
 put() {
-  cp "$1" "$door/.$2.new"
-  chmod "$3" "$door/.$2.new"
-  mv -f "$door/.$2.new" "$door/$2"
+  new=$(work "$2")
+  rm -f "$new"
+  cp "$1" "$new"
+  chmod "$3" "$new"
+  mv -f "$new" "$door/$2"
+}
+put_link() {
+  new=$(work "$2")
+  rm -f "$new"
+  ln -s "$1" "$new"
+  mv -f "$new" "$door/$2"
 }
 
 # DOS names: the game finds TAVREL.CFG as well as tavrel.cfg.
 has() { ls -1 "$door" | grep -qix "$1"; }
 
-put "$programs/tavrel" tavrel 755
-put "$programs/tavibbs" tavibbs 755
-for file in tavdoc.ans tavqhlp.ans tavqhlp.asc; do
+for program in tavrel tavibbs; do
+  if [ -n "$link" ]; then
+    put_link "$programs/$program" "$program"
+  else
+    put "$programs/$program" "$program" 755
+  fi
+done
+for file in tavdoc.ans tavqhlp.ans tavqhlp.asc INTERBBS.DOC examples/DOOR.SYS examples/DOOR32.SYS; do
   put "$data/$file" "$file" 644
 done
 if has tavrel.cfg; then
@@ -62,4 +86,8 @@ exec ./tavrel "$@"
 WRAPPER
 chmod 755 "$door/.start.sh.new"
 mv -f "$door/.start.sh.new" "$door/start.sh"
-echo "installed tavrel and tavibbs in $door"
+if [ -n "$link" ]; then
+  echo "linked tavrel and tavibbs in $door to $programs"
+else
+  echo "installed tavrel and tavibbs in $door"
+fi
