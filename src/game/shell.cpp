@@ -9,6 +9,7 @@
 #include "game/league_features.h"
 #include "game/top_ten.h"
 #include "gamedata/game_config.h"
+#include "gamedata/game_date.h"
 #include "platform/file_lookup.h"
 #include "platform/files.h"
 #include "text/pc_colours.h"
@@ -95,7 +96,8 @@ void showTitleScreen(const ShellState& shell) {
   doorLocate(19, 25);
   doorColor(kYellow, kBlack);
   doorPrint("You Have " + std::to_string(turnsLeft) + " More Turns Left Today");
-  const int missed = missedTurns(dayOfMonth(today()), config.turnsPerDay, shell.figures);
+  const int missed =
+      missedTurns(GameDate::of(doorTimeNow()).day, config.turnsPerDay, shell.figures);
   if (missed > 0) {
     doorLocate(20, 24);
     doorColor(kLightCyan, kBlack);
@@ -234,8 +236,8 @@ void shellStartUp(ShellState& shell) {
   settlePlayerName(shell);
   doorTexts().statusBanner = shellStatusBanner();
   shell.config = readGameConfig();
-  const std::string date = today();
-  shell.monthCode = date.substr(0, 2);
+  const GameDate date = GameDate::of(doorTimeNow());
+  shell.monthCode = date.monthText();
   showMonthStart(checkMonth(GameFiles{}, date));
 }
 

@@ -1,11 +1,12 @@
 #include "gamedata/month_roll_over.h"
 
+#include <optional>
+
 #include "platform/failure.h"
 #include "platform/file_update.h"
 #include "platform/files.h"
 #include "records/record_reader.h"
 #include "records/record_writer.h"
-#include "text/number_text.h"
 #include "text/stored_text.h"
 
 namespace tav {
@@ -19,34 +20,25 @@ void step(const MonthStepHook& onStep, MonthStep s) {
   if (onStep) onStep(s);
 }
 
-std::string dateRecord(std::string_view today) {
-  return RecordWriter().text(today).endRecord().bytes();
+std::string dateRecord(const GameDate& today) {
+  return RecordWriter().text(today.text()).endRecord().bytes();
 }
 
-bool isDate(std::string_view text) {
-  const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
-    if (!digit(i)) return false;
-  const std::uint64_t month = scanNumber(text.substr(0, 2)).magnitude;
-  const std::uint64_t day = scanNumber(text.substr(3, 2)).magnitude;
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
-// Only the month of the last run counts, but a file that does not hold a
-// date is damaged, not a date of another month: taking it for one would roll
-// this month's scores away.
-std::string lastRunMonth(const GameFiles& files) {
+// The date of the last run. A file that does not hold a date is damaged, not
+// a date of another month: taking it for one would roll this month's scores
+// away.
+GameDate lastRunDate(const GameFiles& files) {
   const std::string path = files.dateFile();
   RecordReader reader = RecordReader::fromFile(path);
   if (reader.atEnd()) throw Failure(kInputPastEnd, "no date").in(path, 1);
-  const std::string date = reader.readText();
-  if (!isDate(date)) {
+  const std::string text = reader.readText();
+  const std::optional<GameDate> date = GameDate::parse(text);
+  if (!date) {
     throw Failure(kTypeMismatch,
-                  "not a date mm-dd-yyyy: \"" + printableText(date.substr(0, 20)) + "\"")
+                  "not a date mm-dd-yyyy: \"" + printableText(text.substr(0, 20)) + "\"")
         .in(path, reader.recordOfLastField());
   }
-  return date.substr(0, 2);
+  return *date;
 }
 
 // The new score file and lasthigh.net join the update that ends with the new
@@ -83,14 +75,16 @@ std::vector<PlayerRecord> rollOverRecords(const std::vector<PlayerRecord>& recor
           specialRecord("All Time", allTimePay, allTimeName)};
 }
 
-MonthStart checkMonth(const GameFiles& files, std::string_view today, const MonthStepHook& onStep) {
+MonthStart checkMonth(const GameFiles& files, const GameDate& today, const MonthStepHook& onStep) {
   SharedLock lock(files);
   if (!fileExists(files.dateFile())) {
     step(onStep, MonthStep::kWriteDate);
     replaceFile(files.dateFile(), dateRecord(today) + dateRecord(today));
     return MonthStart::kFirstRun;
   }
-  const bool sameMonth = lastRunMonth(files) == today.substr(0, 2);
+  // The month and its year: a board idle for exactly a year starts a new
+  // month too.
+  const bool sameMonth = lastRunDate(files).sameMonthAs(today);
   if (sameMonth || !fileExists(files.scoreFile())) {
     step(onStep, MonthStep::kWriteDate);
     replaceFile(files.dateFile(), dateRecord(today));  // one file: one rename is enough
@@ -102,10 +96,6 @@ MonthStart checkMonth(const GameFiles& files, std::string_view today, const Mont
   update.replace(files.dateFile(), dateRecord(today));
   update.commit(files.updateRecord());
   return MonthStart::kNewMonth;
-}
-
-int dayOfMonth(std::string_view date) {
-  return date.size() >= 5 ? parseInteger16(date.substr(3, 2)) : 0;
 }
 
 }  // namespace tav

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/game_date.h"
 #include "gamedata/game_files.h"
 #include "gamedata/score_file.h"
 
@@ -40,14 +41,12 @@ using MonthStepHook = std::function<void(MonthStep)>;
 std::vector<PlayerRecord> rollOverRecords(const std::vector<PlayerRecord>& records);
 
 /// The month check under the shared lock: creates the date file (today
-/// twice) when missing, else compares its month with `today`'s, rolls the
-/// score file over when they differ and it exists, and rewrites the date file
-/// with today's date. An empty date file or a malformed score file: Failure,
-/// with nothing changed.
-MonthStart checkMonth(const GameFiles& files, std::string_view today,
+/// twice) when missing, else compares its month and year with `today`'s,
+/// rolls the score file over when either differs and the file exists, and
+/// rewrites the date file with today's date. An empty date file, one that
+/// holds no date mm-dd-yyyy or a malformed score file: Failure, with nothing
+/// changed.
+MonthStart checkMonth(const GameFiles& files, const GameDate& today,
                       const MonthStepHook& onStep = {});
-
-/// Day of month from a date mm-dd-yyyy.
-int dayOfMonth(std::string_view date);
 
 }  // namespace tav

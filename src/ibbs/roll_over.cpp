@@ -5,7 +5,6 @@
 #include "gamedata/month_roll_over.h"
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
-#include "platform/clock.h"
 
 namespace tav {
 namespace {
@@ -29,7 +28,7 @@ LocationCode locationCodeOf(MonthStep step) {
 }  // namespace
 
 void rollOverIfNewMonth(RunContext& run) {
-  checkMonth(run.gameFiles, run.clock.dateText(),
+  checkMonth(run.gameFiles, run.today,
              [&run](MonthStep step) { run.locationCode = locationCodeOf(step); });
 }
 

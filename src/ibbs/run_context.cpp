@@ -1,10 +1,8 @@
 #include "ibbs/run_context.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/clock.h"
-#include "text/number_text.h"
 
 namespace tav {
 
@@ -12,13 +10,10 @@ RunContext::RunContext(Clock& runClock, Console& runConsole, std::string directo
     : clock(runClock), console(runConsole), programDir(std::move(directory)) {
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
   gameFiles = GameFiles(programDir);
-  // The date has the form mm-dd-yyyy.
-  const std::string date = clock.dateText();
-  const auto first = date.find('-');
-  const auto second = date.find('-', first + 1);
-  monthText = date.substr(0, first);
-  dayText = date.substr(first + 1, second - first - 1);
-  yearText = date.size() >= 4 ? date.substr(date.size() - 4) : date;
+  today = GameDate::of(clock.now());
+  monthText = today.monthText();
+  dayText = today.dayText();
+  yearText = today.yearText();
 
   ibbsConfigFile = path("ibbs.cfg");
   hubConfigFile = path("ibbshub.cfg");
@@ -30,12 +25,6 @@ std::string RunContext::path(std::string_view name) const {
   std::string full = programDir + std::string(name);
   std::replace(full.begin() + std::ssize(programDir), full.end(), '\\', '/');
   return full;
-}
-
-int RunContext::dayOfMonth() const {
-  // The leading digits of the day text.
-  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-  return static_cast<int>(scanNumber(dayText, {.limit = kLargest}).magnitude);
 }
 
 void buildRunFileNames(RunContext& run) {

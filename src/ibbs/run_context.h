@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "gamedata/game_date.h"
 #include "gamedata/game_files.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/location_code.h"
@@ -20,16 +21,17 @@ class Console;
 
 struct RunContext {
   /// A run on `programDir` (absolute, ending in "/"), timed by `clock`,
-  /// printing on `console`. Splits today's date and builds the start names.
+  /// printing on `console`. Takes today's date and builds the start names.
   RunContext(Clock& clock, Console& console, std::string programDir);
 
   Clock& clock;
   Console& console;
 
   std::string programDir;  // absolute, ends in "/"
-  std::string monthText;   // "07"
-  std::string dayText;     // "23"
-  std::string yearText;    // "2026"
+  GameDate today;          // the run's date, taken at start
+  std::string monthText;   // "07", today's month
+  std::string dayText;     // "23", today's day
+  std::string yearText;    // "2026", today's year
 
   InterBbsConfig config;    // ibbs.cfg, Kill-File-Sent flag upper-cased
   std::string bbsName;      // item 1 of the game configuration
@@ -72,8 +74,8 @@ struct RunContext {
   /// turned into "/" (ibbs\TAVREL.002 becomes <dir>ibbs/TAVREL.002).
   std::string path(std::string_view name) const;
 
-  /// Today's day of month as a number (from dayText).
-  int dayOfMonth() const;
+  /// Today's day of month, 1 to 31.
+  int dayOfMonth() const { return today.day; }
 };
 
 /// Builds the names that need the board code and the run sequence number.

@@ -76,7 +76,7 @@ TEST_F(ShellNodes, TheMonthRollsOverOnce) {
       formatScoreFile(
           {newScoreRecords()[0], newScoreRecords()[1], {"Ann Lee", 800, 1, 9, "11-30-2026"}}));
   const auto codes = runNodes(8, [](int) {
-    return checkMonth(GameFiles{}, "12-01-2026") == MonthStart::kNewMonth ? 1 : 0;
+    return checkMonth(GameFiles{}, GameDate{12, 1, 2026}) == MonthStart::kNewMonth ? 1 : 0;
   });
   EXPECT_EQ(std::accumulate(codes.begin(), codes.end(), 0), 1);
   // A second roll-over would have made the winner "" with pay 0.

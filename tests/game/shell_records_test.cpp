@@ -17,7 +17,7 @@ const std::string kYesterday = "12-09-2026";
 class ShellRecords : public ShellTempDir {};
 
 TEST_F(ShellRecords, FirstRunCreatesTheDateFileTwiceAndNoScoreFile) {
-  EXPECT_EQ(checkMonth(GameFiles{}, kToday), MonthStart::kFirstRun);
+  EXPECT_EQ(checkMonth(GameFiles{}, *GameDate::parse(kToday)), MonthStart::kFirstRun);
   EXPECT_EQ(get("tavrel.lst"), "\"12-10-2026\"\r\n\"12-10-2026\"\r\n");
   EXPECT_FALSE(exists("tavrel.sco"));
   EXPECT_EQ(lookUpCaller("John Smith", kToday).monthTurns, 0);

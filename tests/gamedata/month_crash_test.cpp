@@ -56,13 +56,15 @@ TEST_F(MonthCrash, AKillAnywhereLeavesNoUpdateOrTheWholeOne) {
         put("tavrel.sco", kScoreFile);
         put("ibbs.cfg", "league\r\n");
       },
-      [&] { checkMonth(files_, "12-01-2026"); },
+      [&] {
+        checkMonth(files_, GameDate{12, 1, 2026});
+      },
       [&](int n, bool killed) {
         SCOPED_TRACE(n);
         if (killed && get("tavrel.sco") == kRolled && get("tavrel.lst") != "\"12-01-2026\"\r\n")
           ++midway;
         // The next start: the roll-over happens once, whatever the kill left.
-        checkMonth(files_, "12-01-2026");
+        checkMonth(files_, GameDate{12, 1, 2026});
         EXPECT_EQ(get("tavrel.sco"), kRolled);
         EXPECT_EQ(get("lasthigh.net"), "\"Last Month\",0,1250,0,\"John Smith\"\r\n");
         EXPECT_EQ(get("tavrel.lst"), "\"12-01-2026\"\r\n");
@@ -80,12 +82,14 @@ TEST_F(MonthCrash, AKilledFirstRunLeavesNoEmptyDateFile) {
         std::filesystem::remove_all(temp_.path());
         std::filesystem::create_directories(temp_.path());
       },
-      [&] { checkMonth(files_, "12-10-2026"); },
+      [&] {
+        checkMonth(files_, GameDate{12, 10, 2026});
+      },
       [&](int n, bool) {
         SCOPED_TRACE(n);
         const auto date = get("tavrel.lst");
         EXPECT_TRUE(!date || *date == "\"12-10-2026\"\r\n\"12-10-2026\"\r\n") << *date;
-        EXPECT_NO_THROW(checkMonth(files_, "12-10-2026"));
+        EXPECT_NO_THROW(checkMonth(files_, GameDate{12, 10, 2026}));
       });
 }
 
@@ -104,7 +108,7 @@ TEST_F(MonthCrash, ADamagedDateIsAnErrorNamingTheFileWithNothingChanged) {
     put("tavrel.lst", c.date);
     put("tavrel.sco", kScoreFile);
     try {
-      checkMonth(files_, "12-01-2026");
+      checkMonth(files_, GameDate{12, 1, 2026});
       ADD_FAILURE() << "no failure";
     } catch (const Failure& f) {
       EXPECT_NE(failureText(f).find("tavrel.lst, record 1"), std::string::npos) << failureText(f);
@@ -124,7 +128,7 @@ TEST_F(MonthCrash, WorkFilesOfAGoneProcessAreRemovedAndALiveOnesKept) {
   put(goneName.c_str(), "half");
   put(liveName.c_str(), "being written");
   put("tavrel.lst", "\"12-01-2026\"\r\n");
-  checkMonth(files_, "12-02-2026");
+  checkMonth(files_, GameDate{12, 2, 2026});
   EXPECT_FALSE(get(goneName.c_str()));
   EXPECT_TRUE(get(liveName.c_str())) << "its writer may still rename it";
 }

@@ -14,7 +14,7 @@
 namespace tav {
 namespace {
 
-const std::string kToday = "12-10-2026";
+const GameDate kToday{12, 10, 2026};
 
 class MonthCheck : public ShellTempDir {};
 
@@ -29,7 +29,7 @@ TEST_F(MonthCheck, SameMonthRewritesTheDateOnly) {
 TEST_F(MonthCheck, NewMonthKeepsWinnerAndBestAndDropsPlayers) {
   put("tavrel.lst", "\"11-30-2026\"\r\n");
   put("tavrel.sco", kScoreFile);
-  EXPECT_EQ(checkMonth(GameFiles{}, "12-01-2026"), MonthStart::kNewMonth);
+  EXPECT_EQ(checkMonth(GameFiles{}, GameDate{12, 1, 2026}), MonthStart::kNewMonth);
   EXPECT_EQ(get("tavrel.sco"),
             "\"Last Month\",0,1250,0,\"John Smith\"\r\n\"All Time\",0,1250,0,\"John Smith\"\r\n");
   EXPECT_EQ(get("tavrel.lst"), "\"12-01-2026\"\r\n");
@@ -41,17 +41,14 @@ TEST_F(MonthCheck, NewMonthWithTheLeagueWritesLastHigh) {
   put("tavrel.sco", kScoreFile);
   put("ibbs.cfg", "league\r\n");
   put("lasthigh.net", "old");
-  checkMonth(GameFiles{}, "12-01-2026");
+  checkMonth(GameFiles{}, GameDate{12, 1, 2026});
   EXPECT_EQ(get("lasthigh.net"), "\"Last Month\",0,1250,0,\"John Smith\"\r\n");
 }
 
 TEST_F(MonthCheck, NewMonthWithoutScoreFileOnlyRewritesTheDate) {
   put("tavrel.lst", "\"11-30-2026\"\r\n");
-  EXPECT_EQ(checkMonth(GameFiles{}, "12-01-2026"), MonthStart::kNewMonth);
+  EXPECT_EQ(checkMonth(GameFiles{}, GameDate{12, 1, 2026}), MonthStart::kNewMonth);
   EXPECT_FALSE(exists("tavrel.sco"));
-  // Twelve months later is the same month code: no reset.
-  put("tavrel.lst", "\"12-01-2025\"\r\n");
-  EXPECT_EQ(checkMonth(GameFiles{}, "12-01-2026"), MonthStart::kSameMonth);
 }
 
 TEST_F(MonthCheck, BrokenDateOrScoreFileFailsAndLeavesThemAlone) {
@@ -110,9 +107,15 @@ TEST(MonthCheckTable, OneCheckForBothPrograms) {
       {"new month, no score file: the date only", "\"11-30-2026\"\r\n", std::nullopt, true,
        MonthStart::kNewMonth, "\"12-10-2026\"\r\n", std::nullopt, std::nullopt,
        Steps{S::kWriteDate}},
-      {"twelve months on is the same month code", "\"12-10-2025\"\r\n", kScoreFile, true,
-       MonthStart::kSameMonth, "\"12-10-2026\"\r\n", kScoreFile, std::nullopt,
-       Steps{S::kWriteDate}},
+      {"idle exactly a year: the month of another year is a new month", "\"12-10-2025\"\r\n",
+       kScoreFile, true, MonthStart::kNewMonth, "\"12-10-2026\"\r\n", rolled, winner,
+       Steps{S::kReadSpecialRecords, S::kFindWinners, S::kWriteLastHigh, S::kWriteScores,
+             S::kWriteDate}},
+      {"a date file ahead by a year (a clock set back) is another month too", "\"12-01-2027\"\r\n",
+       kScoreFile, false, MonthStart::kNewMonth, "\"12-10-2026\"\r\n", rolled, std::nullopt,
+       Steps{S::kReadSpecialRecords, S::kFindWinners, S::kWriteScores, S::kWriteDate}},
+      {"a date file that holds no date fails", "\"12/01/2026\"\r\n", kScoreFile, true, std::nullopt,
+       "\"12/01/2026\"\r\n", kScoreFile, std::nullopt, Steps{}},
       {"an empty date file fails", "", kScoreFile, true, std::nullopt, "", kScoreFile, std::nullopt,
        Steps{}},
       {"a score file without its two records fails at the reading step", "\"11-30-2026\"\r\n",
