@@ -32,15 +32,6 @@ std::string askPacketStatus(Console& console, std::string_view prompt) {
   }
 }
 
-MailerLink askMailerLink(Console& console, std::string_view prompt) {
-  for (;;) {
-    const std::string answer = askField(console, prompt);
-    // Enter keeps the netmail every earlier set-up wrote.
-    if (answer.empty() || answer == "n" || answer == "N") return MailerLink::kStoredNetmail;
-    if (answer == "f" || answer == "F") return MailerLink::kFlowFiles;
-  }
-}
-
 bool isYes(std::string_view answer) { return answer == "y" || answer == "Y"; }
 
 void sayEndOfAnswers(Console& console) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "ibbs/ibbs_config.h"
-
 namespace tav {
 
 class Console;
@@ -23,10 +21,6 @@ std::string askField(Console& console, std::string_view prompt);
 /// Asks until the answer is n, h or c (either case) and returns "ANORM",
 /// "AHOLD" or "ACRASH".
 std::string askPacketStatus(Console& console, std::string_view prompt);
-
-/// Asks until the answer is empty, n or f (either case): empty and n are
-/// stored netmail, f flow files.
-MailerLink askMailerLink(Console& console, std::string_view prompt);
 
 /// True when the answer is "y" or "Y".
 bool isYes(std::string_view answer);

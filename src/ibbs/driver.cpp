@@ -208,6 +208,12 @@ int runDriver(RunContext& run, std::string_view tail, const ExchangeCommands& ex
     runSetup(run);
     return kDriverDone;
   }
+  // The set-up of a board whose mailer reads flow files, beside the netmail
+  // board's SETUP.
+  if (word == "SETUP FLOW") {
+    runSetup(run, MailerLink::kFlowFiles);
+    return kDriverDone;
+  }
   if (word.size() < 2) {
     showUsage(run);
     return kDriverUsage;

@@ -34,13 +34,18 @@ void askHub(Console& console, InterBbsConfig& config) {
       askPacketStatus(console, "Status of packets? (N)ormal, (H)old or (C)rash..> ");
 }
 
-void askMailer(Console& console, InterBbsConfig& config) {
-  console.printLine("A tosser such as crashmail reads netmail; binkd alone reads flow files.");
-  config.mailerLink = askMailerLink(console, "Mailer reads (N)etmail *.msg or (F)low files?...> ");
-  config.netDirectory =
-      config.mailerLink == MailerLink::kFlowFiles
-          ? askField(console, "Mailer's outbound ( ex. /var/spool/ftn/out )....> ")
-          : askField(console, "Mailer's net directory ( ex. c:\\fd\\net )........> ");
+// The mailer's directory: the net directory of a netmail board, or the
+// outbound of a board whose mailer reads flow files (SETUP FLOW), asked in its
+// place so the rest of the dialogue is the same for both.
+std::string askMailerDirectory(Console& console, MailerLink link) {
+  if (link == MailerLink::kFlowFiles)
+    return askField(console, "Mailer's outbound ( ex. /var/spool/ftn/out )....> ");
+  return askField(console, "Mailer's net directory ( ex. c:\\fd\\net )........> ");
+}
+
+void askMailer(Console& console, InterBbsConfig& config, MailerLink link) {
+  config.mailerLink = link;
+  config.netDirectory = askMailerDirectory(console, link);
   config.inboundDirectory =
       askField(console, "Incoming Files directory ( ex. c:\\fd\\files )....> ");
   const std::string city = askField(console, "Your City  ( ex. Riverton )....................> ");
@@ -69,7 +74,7 @@ void writeConfig(RunContext& run, const InterBbsConfig& config) {
 
 }  // namespace
 
-void runSetup(RunContext& run) {
+void runSetup(RunContext& run, MailerLink link) {
   Console& console = run.console;
   showTitle(console, std::string(26, ' ') + "TAVREL InterBBS Utility v" TAV_VERSION,
             std::string(33, ' ') + "InterBBS Set-UP");
@@ -78,7 +83,7 @@ void runSetup(RunContext& run) {
   try {
     askIdentity(console, config);
     askHub(console, config);
-    askMailer(console, config);
+    askMailer(console, config, link);
     if (!confirmed(console)) return;
   } catch (const EndOfAnswers&) {
     sayEndOfAnswers(console);

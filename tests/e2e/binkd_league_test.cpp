@@ -1,9 +1,12 @@
-// A two-board league with binkd alone and no tosser: the member and the
-// coordinator list their files in binkd's outbound as flow files, binkd
-// carries them over loopback, and each side's next run uses what came.
+// A two-board league with binkd alone and no tosser: each board is set up
+// with the built tavibbs's SETUP FLOW, the member and the coordinator list
+// their files in binkd's outbound as flow files, binkd carries them over
+// loopback, and each side's next run uses what came.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +18,18 @@ namespace tav::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs "<board>/tavibbs SETUP FLOW" as a sysop would, started through a link
+// in the board's directory with `answers` piped in; returns what it printed.
+std::string setUpFlowFiles(const LeagueBoard& board, const std::string& answers) {
+  fs::create_symlink(TAV_BINARY_DIR "/tavibbs", board.dir() + "tavibbs");
+  board.write("answers.txt", answers);
+  const std::string command = "cd / && '" + board.dir() + "tavibbs' SETUP FLOW < '" + board.dir() +
+                              "answers.txt' > '" + board.dir() + "setup.txt' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return board.read("setup.txt");
+}
 
 TEST(BinkdLeague, FlowFilesCarryTheLeagueBothWays) {
   const std::string binkd = fidonetTool("binkd");
@@ -37,6 +52,19 @@ TEST(BinkdLeague, FlowFilesCarryTheLeagueBothWays) {
                                   .bbsName = "Runway Three",
                                   .location = "Troy OH",
                                   .mailerLink = MailerLink::kFlowFiles});
+  // The boards' ibbs.cfg as SETUP FLOW writes it, in place of the test's own.
+  const std::string coordinatorSetup =
+      setUpFlowFiles(coordinator, "TAVREL001\n1:1/1\n" + coordinator.outDir() + "\n" +
+                                      coordinator.inDir() + "\ndayton\noh\nY\ny\n");
+  EXPECT_NE(coordinatorSetup.find("Mailer's outbound"), std::string::npos) << coordinatorSetup;
+  EXPECT_EQ(coordinator.read("ibbs.cfg"), "TAVREL001\r\n1:1/1\r\n000\r\n1:150/1\r\nAHOLD\r\n" +
+                                              coordinator.outDir() + "\r\n" + coordinator.inDir() +
+                                              "\r\nDayton OH\r\nY\r\nFLOW\r\n");
+  setUpFlowFiles(member, "TAVREL003\n1:1/3\nTAVREL001\n1:1/1\nn\n" + member.outDir() + "\n" +
+                             member.inDir() + "\ntroy\noh\nY\ny\n");
+  EXPECT_EQ(member.read("ibbs.cfg"), "TAVREL003\r\n1:1/3\r\nTAVREL001\r\n1:1/1\r\nANORM\r\n" +
+                                         member.outDir() + "\r\n" + member.inDir() +
+                                         "\r\nTroy OH\r\nY\r\nFLOW\r\n");
   const BinkdNode coordinatorNode{coordinator.dir(), "1:1/1", "League Tower", coordinatorPort};
   const BinkdNode memberNode{member.dir(), "1:1/3", "Runway Three", memberPort};
   const std::string coordinatorConfig = writeBinkdConfig(coordinatorNode, memberNode);

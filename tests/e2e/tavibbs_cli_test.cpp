@@ -75,7 +75,7 @@ class TavibbsCli : public ::testing::Test {
 
 TEST_F(TavibbsCli, SetupFromPipedAnswers) {
   EXPECT_EQ(run("setup",
-                "TAVREL002\n1:3750/42\nTAVREL001\n1:205/333\nn\n\n/bbs/net\n/bbs/in\n"
+                "TAVREL002\n1:3750/42\nTAVREL001\n1:205/333\nn\n/bbs/net\n/bbs/in\n"
                 "riverton\noh\nn\ny\n"),
             0);
   EXPECT_EQ(read("ibbs.cfg"),

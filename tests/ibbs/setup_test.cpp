@@ -3,9 +3,12 @@
 #include <string>
 
 #include "driver_test_board.h"
+#include "ibbs/banners.h"
+#include "ibbs/console.h"
 #include "ibbs/ibbs_config.h"
 #include "ibbs/setup_commands.h"
 #include "platform/failure.h"
+#include "tav_version.h"
 
 namespace tav {
 namespace {
@@ -20,8 +23,7 @@ std::string lines(std::initializer_list<const char*> answers) {
 
 TEST(Setup, MemberAnswersEveryQuestion) {
   TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "x", "",
-                         "c",      // status asked until n, h or c
-                         "x", "",  // mailer link asked until empty, n or f: empty is netmail
+                         "c",                                    // status asked until n, h or c
                          "c:\\fd\\net", "a,b", "c:\\fd\\files",  // a comma is refused
                          "st. louis-de o'hara", "oh",
                          "",  // Kill-File-Sent: empty is Y
@@ -36,9 +38,58 @@ TEST(Setup, MemberAnswersEveryQuestion) {
   EXPECT_EQ(out.find('\x1b'), std::string::npos) << "plain console, no escapes";
 }
 
+// The netmail board's dialogue, prompt by prompt in its order, as the sysop
+// sees it on a terminal (colours, no echo: the terminal echoes) and as an
+// event script's log shows it (no escapes, each answer after its prompt).
+TEST(Setup, NetmailDialogueIsTheScreenItAlwaysWas) {
+  const std::string lightBlue = "\x1b[0;1;34;40m", yellow = "\x1b[0;1;33;40m";
+  const std::string red = "\x1b[0;31;40m", white = "\x1b[0;1;37;40m";
+  const std::pair<const char*, const char*> asked[] = {
+      {"Your Game ID ( ex. TAVREL002  Get From Hub )...> ", "TAVREL002"},
+      {"Your Network address ( ex. 1:3750/42 )..........> ", "1:3750/42"},
+      {"Hub's Game ID ( ex. TAVREL001 ).................> ", "TAVREL001"},
+      {"Hub's network address ( ex. 1:205/333 ).........> ", "1:205/333"},
+      {"Status of packets? (N)ormal, (H)old or (C)rash..> ", "h"},
+      {"Mailer's net directory ( ex. c:\\fd\\net )........> ", "/bbs/net"},
+      {"Incoming Files directory ( ex. c:\\fd\\files )....> ", "/bbs/in"},
+      {"Your City  ( ex. Riverton )....................> ", "riverton"},
+      {"Your State Abbreviation ( ex. OH )..............> ", "oh"},
+      {"If unsure, choose Y, but read the INTERBBS.DOC!.....(Y/n) ", "n"},
+      {"Is the above information correct? (Y)es, (N)o > ", "y"},
+  };
+  const std::string title = std::string(26, ' ') + "TAVREL InterBBS Utility v" TAV_VERSION;
+  const std::string heading = std::string(33, ' ') + "InterBBS Set-UP";
+  const std::string kfsLine = "Does your mailer support the Kill-File-Sent flag.\n";
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "a terminal" : "a log");
+    std::string answers, screen;
+    if (colour) {
+      screen = "\x1b[2J\x1b[H" + yellow + "\n" + title + "\n" + red + kMakerLine + "\n" + white +
+               heading + "\n" + lightBlue + " \n";
+    } else {
+      screen = "\n" + title + "\n" + kMakerLine + "\n" + heading + "\n \n";
+    }
+    for (const auto& [prompt, answer] : asked) {
+      answers += std::string(answer) + "\n";
+      if (std::string_view(prompt).starts_with("If unsure")) screen += kfsLine;
+      if (std::string_view(prompt).starts_with("Is the above"))
+        screen += "\n" + (colour ? yellow : "");
+      screen += prompt + (colour ? std::string() : std::string(answer) + "\n");
+    }
+    TestBoard board(answers);
+    Console console(board.out, board.in, board.clock, colour);
+    RunContext run(board.clock, console, board.dir());
+    runSetup(run);
+    EXPECT_EQ(board.out.str(), screen);
+    EXPECT_EQ(board.read("ibbs.cfg"),
+              "TAVREL002\r\n1:3750/42\r\nTAVREL001\r\n1:205/333\r\nAHOLD\r\n/bbs/net\r\n"
+              "/bbs/in\r\nRiverton OH\r\nN\r\n")
+        << "the nine lines";
+  }
+}
+
 TEST(Setup, CoordinatorSkipsTheHubQuestions) {
-  TestBoard board(
-      lines({"TAVREL001", "1:1/1", "n", "/bbs/net", "/bbs/in", "riverton", "oh", "N", "Y"}));
+  TestBoard board(lines({"TAVREL001", "1:1/1", "/bbs/net", "/bbs/in", "riverton", "oh", "N", "Y"}));
   runSetup(board.run);
   EXPECT_EQ(board.read("ibbs.cfg"),
             "TAVREL001\r\n1:1/1\r\n000\r\n1:150/1\r\nAHOLD\r\n/bbs/net\r\n/bbs/in\r\n"
@@ -47,8 +98,8 @@ TEST(Setup, CoordinatorSkipsTheHubQuestions) {
 }
 
 TEST(Setup, ReadConfigurationBack) {
-  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "N", "  net",
-                         "in", "riverton", "oh", "n", "Y"}));
+  TestBoard board(lines({"TAVREL002", "1:3750/42", "TAVREL001", "1:205/333", "h", "  net", "in",
+                         "riverton", "oh", "n", "Y"}));
   runSetup(board.run);
   const InterBbsConfig config = readInterBbsConfig(board.dir() + "IBBS.CFG");
   EXPECT_EQ(config.packetStatus, "AHOLD");
@@ -57,15 +108,33 @@ TEST(Setup, ReadConfigurationBack) {
   EXPECT_EQ(config.mailerLink, MailerLink::kStoredNetmail);
 }
 
-TEST(Setup, FlowFilesAskForTheOutboundAndAddALine) {
-  TestBoard board(lines({"TAVREL003", "1:100/3", "TAVREL001", "1:100/1", "h", "f",
-                         "/var/spool/ftn/out", "/bbs/in", "troy", "oh", "y", "Y"}));
-  runSetup(board.run);
+// SETUP FLOW asks the same questions in the same order, the outbound in
+// place of the net directory, and adds the tenth line; SETUP run again
+// makes the board a netmail board once more, and SETUP FLOW a flow one.
+TEST(Setup, FlowFilesAskForTheOutboundAndSwitchEitherWay) {
+  const std::string flowAnswers = lines({"TAVREL003", "1:100/3", "TAVREL001", "1:100/1", "h",
+                                         "/var/spool/ftn/out", "/bbs/in", "troy", "oh", "y", "Y"});
+  TestBoard board(flowAnswers +
+                  lines({"TAVREL003", "1:100/3", "TAVREL001", "1:100/1", "h", "/bbs/net", "/bbs/in",
+                         "troy", "oh", "n", "Y"}) +
+                  flowAnswers);
+  const std::string nine = "TAVREL003\r\n1:100/3\r\nTAVREL001\r\n1:100/1\r\nAHOLD\r\n";
+  runSetup(board.run, MailerLink::kFlowFiles);
   EXPECT_EQ(board.read("ibbs.cfg"),
-            "TAVREL003\r\n1:100/3\r\nTAVREL001\r\n1:100/1\r\nAHOLD\r\n/var/spool/ftn/out\r\n"
-            "/bbs/in\r\nTroy OH\r\nY\r\nFLOW\r\n");
-  EXPECT_NE(board.out.str().find("Mailer's outbound"), std::string::npos);
-  EXPECT_EQ(board.out.str().find("net directory"), std::string::npos);
+            nine + "/var/spool/ftn/out\r\n/bbs/in\r\nTroy OH\r\nY\r\nFLOW\r\n");
+  EXPECT_EQ(readInterBbsConfig(board.dir() + "ibbs.cfg").mailerLink, MailerLink::kFlowFiles);
+  const std::string flowScreen = board.out.str();
+  EXPECT_NE(flowScreen.find("Status of packets? (N)ormal, (H)old or (C)rash..> h\n"
+                            "Mailer's outbound ( ex. /var/spool/ftn/out )....> /var/spool/ftn/out\n"
+                            "Incoming Files directory ( ex. c:\\fd\\files )....> /bbs/in\n"),
+            std::string::npos)
+      << flowScreen;
+  EXPECT_EQ(flowScreen.find("net directory"), std::string::npos);
+
+  runSetup(board.run);
+  EXPECT_EQ(board.read("ibbs.cfg"), nine + "/bbs/net\r\n/bbs/in\r\nTroy OH\r\nN\r\n");
+  EXPECT_EQ(readInterBbsConfig(board.dir() + "ibbs.cfg").mailerLink, MailerLink::kStoredNetmail);
+  runSetup(board.run, MailerLink::kFlowFiles);
   EXPECT_EQ(readInterBbsConfig(board.dir() + "ibbs.cfg").mailerLink, MailerLink::kFlowFiles);
 }
 
@@ -107,10 +176,8 @@ TEST(Setup, WritesNothingUnlessConfirmed) {
     const char* said;
     const char* why;
   } cases[] = {
-      {lines({"TAVREL001", "1:1/1", "n", "n", "i", "c", "s", "y", "N"}), "",
-       "N to the confirmation"},
-      {lines({"TAVREL001", "1:1/1", "n", "n", "i", "c", "s", "y", "yes"}), "",
-       "only y or Y confirms"},
+      {lines({"TAVREL001", "1:1/1", "n", "i", "c", "s", "y", "N"}), "", "N to the confirmation"},
+      {lines({"TAVREL001", "1:1/1", "n", "i", "c", "s", "y", "yes"}), "", "only y or Y confirms"},
       {lines({"TAVREL002", "1:1/2", "TAVREL001"}), "End of input", "input ends mid-dialogue"},
       {"", "End of input", "no input at all"},
   };
