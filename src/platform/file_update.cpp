@@ -1,56 +1,299 @@
 #include "platform/file_update.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/kill_point.h"
+#include "platform/write_all.h"
 
 namespace tav {
 namespace {
 
-// The record: a header line, then per change "R <path length> <byte count>"
-// or "D <path length> 0", a line end, the path and the bytes, and a closing
-// line; lengths make any byte in a path or a file safe.
-constexpr std::string_view kHeader = "tavrel redo record 1\n";
-constexpr std::string_view kEnd = "end\n";
+// The record: a header line, then per change "R <name length> <byte count>"
+// or "D <name length> 0", a line end, the name and the bytes, and a closing
+// line "end" and the CRC-32 of everything before it in eight lower-case hex
+// digits; lengths make any byte in a name or a file safe. A name inside the
+// record's directory is kept relative to it, so a moved or copied door
+// directory replays into itself; only a file elsewhere (a bulletin in the
+// board's own directory) is named from the root.
+constexpr std::string_view kHeader = "tavrel redo record 2\n";
+constexpr std::string_view kEndMark = "end ";
+// The previous format: names from the root, no checksum, "end" alone.
+constexpr std::string_view kOldHeader = "tavrel redo record 1\n";
+constexpr std::string_view kOldEnd = "end";
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char b : bytes) c = kCrcTable[(c ^ static_cast<std::uint8_t>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
 
 std::string absolutePath(std::string_view name) {
   return std::filesystem::absolute(resolvePath(name)).lexically_normal().string();
 }
 
+// The directory of the record, from the root, ending in "/".
+std::string directoryOf(std::string_view recordName) {
+  std::string dir = std::filesystem::path(absolutePath(recordName)).parent_path().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// The name a path is kept under in a record that lives in `dir`.
+std::string storedName(const std::string& path, const std::string& dir) {
+  return path.starts_with(dir) && path.size() > dir.size() ? path.substr(dir.size()) : path;
+}
+
+// True when every component of the relative name is a plain name: none
+// empty, ".", or "..", so the name cannot leave its directory.
+bool plainRelative(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  for (std::size_t pos = 0; pos <= name.size();) {
+    std::size_t end = name.find('/', pos);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view component = name.substr(pos, end - pos);
+    if (component.empty() || component == "." || component == "..") return false;
+    pos = end + 1;
+  }
+  return true;
+}
+
 class RecordParser {
  public:
-  RecordParser(std::string bytes, std::string name)
-      : bytes_(std::move(bytes)), name_(std::move(name)) {}
+  RecordParser(std::string_view bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
 
   std::string_view take(std::size_t n) {
     if (bytes_.size() - pos_ < n) fail();
-    const std::string_view part = std::string_view(bytes_).substr(pos_, n);
+    const std::string_view part = bytes_.substr(pos_, n);
     pos_ += n;
     return part;
   }
-  std::string line() {
+  std::string_view line() {
     const auto end = bytes_.find('\n', pos_);
-    if (end == std::string::npos) fail();
-    std::string text = bytes_.substr(pos_, end - pos_);
+    if (end == std::string_view::npos) fail();
+    const std::string_view text = bytes_.substr(pos_, end - pos_);
     pos_ = end + 1;
     return text;
   }
+  std::size_t pos() const { return pos_; }
   bool atEnd() const { return pos_ == bytes_.size(); }
   [[noreturn]] void fail() const {
     throw Failure(kInputPastEnd, "a damaged redo record").in(name_);
   }
 
  private:
-  std::string bytes_;
+  std::string_view bytes_;
   std::string name_;
   std::size_t pos_ = 0;
 };
 
-std::size_t lengthIn(const std::string& text, RecordParser& parser) {
+std::size_t lengthIn(std::string_view text, const RecordParser& parser) {
   if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
     parser.fail();
-  return std::stoull(text);
+  return std::stoull(std::string(text));
+}
+
+struct StoredChange {
+  std::string name;  // as stored: relative to the record's directory, or from the root
+  bool remove = false;
+  std::string bytes;
+};
+
+struct ParsedRecord {
+  bool oldFormat = false;
+  std::vector<StoredChange> changes;
+};
+
+// The changes of a record's bytes; a damaged record (any byte of it, by the
+// checksum) fails with 62 naming the record.
+ParsedRecord parseRecord(std::string_view bytes, const std::string& recordPath) {
+  RecordParser parser(bytes, recordPath);
+  ParsedRecord parsed;
+  const std::string_view header = parser.take(kHeader.size());
+  if (header == kOldHeader)
+    parsed.oldFormat = true;
+  else if (header != kHeader)
+    parser.fail();
+  for (;;) {
+    const std::size_t lineStart = parser.pos();
+    const std::string_view head = parser.line();
+    if (parsed.oldFormat && head == kOldEnd) break;
+    if (!parsed.oldFormat && head.starts_with(kEndMark)) {
+      const std::string_view sum = head.substr(kEndMark.size());
+      if (sum != hex8(crc32(bytes.substr(0, lineStart)))) parser.fail();
+      break;
+    }
+    const auto blank = head.find(' ', 2);
+    if (head.size() < 5 || (head[0] != 'R' && head[0] != 'D') || head[1] != ' ' ||
+        blank == std::string_view::npos)
+      parser.fail();
+    const std::size_t nameLength = lengthIn(head.substr(2, blank - 2), parser);
+    const std::size_t byteCount = lengthIn(head.substr(blank + 1), parser);
+    StoredChange change;
+    change.name = std::string(parser.take(nameLength));
+    change.remove = head[0] == 'D';
+    change.bytes = std::string(parser.take(byteCount));
+    parsed.changes.push_back(std::move(change));
+  }
+  if (!parser.atEnd()) parser.fail();
+  return parsed;
+}
+
+struct RecordFile {
+  std::string bytes;
+  bool ownUser = false;  // its owner is this process's user
+};
+
+// The record's bytes and whose it is. It lies in a directory others may
+// write (the board's user, when the league run is root's), so it is read as
+// the file that is there, never through a link, and its owner is that of
+// the file read.
+RecordFile readRecordFile(const std::string& path) {
+  beforeFileSystemCall();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) throw Failure(kPermissionDenied, "a redo record that is a link").in(path);
+    throwFileFailure(errno, path);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw Failure(kPermissionDenied, "a redo record that is not a file").in(path);
+  }
+  ::close(fd);
+  RecordFile file;
+  file.ownUser = info.st_uid == ::geteuid();
+  file.bytes = readFile(path);
+  return file;
+}
+
+[[noreturn]] void refuse(const std::string& recordPath, const std::string& why) {
+  throw Failure(kPermissionDenied, why + "; the record is kept, nothing changed").in(recordPath);
+}
+
+// A descriptor closed with the object.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// One change of a replay that another user's record asked for, made
+// through descriptors: the directories on the way were opened without
+// following a link, and the file is created, renamed and deleted inside
+// the last of them, so nothing the record's writer may have put in the way
+// (a link, a renamed directory) leads out of the record's directory.
+struct ConfinedChange {
+  std::string path;  // for messages
+  std::shared_ptr<Descriptor> dir;
+  std::string leaf;
+  bool remove = false;
+  const std::string* bytes = nullptr;
+};
+
+std::shared_ptr<Descriptor> openConfined(const std::string& recordDir, std::string_view name,
+                                         const std::string& recordPath) {
+  beforeFileSystemCall();
+  auto dir =
+      std::make_shared<Descriptor>(::open(recordDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir->get() < 0) throwFileFailure(errno, recordDir);
+  for (std::size_t pos = 0;;) {
+    const std::size_t slash = name.find('/', pos);
+    if (slash == std::string_view::npos) return dir;
+    const std::string component(name.substr(pos, slash - pos));
+    beforeFileSystemCall();
+    auto next = std::make_shared<Descriptor>(
+        ::openat(dir->get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (next->get() < 0) {
+      if (errno == ELOOP || errno == ENOTDIR)
+        refuse(recordPath, "written by another user, it names " + recordDir + std::string(name) +
+                               " through a link");
+      throwFileFailure(errno, recordDir + std::string(name));
+    }
+    dir = std::move(next);
+    pos = slash + 1;
+  }
+}
+
+void syncDirectory(const Descriptor& dir) {
+  beforeFileSystemCall();
+  ::fsync(dir.get());  // as flushDirectory: the change is in place either way
+}
+
+void applyConfined(const ConfinedChange& c) {
+  const int dir = c.dir->get();
+  if (c.remove) {
+    beforeFileSystemCall();
+    if (::unlinkat(dir, c.leaf.c_str(), 0) == 0) {
+      syncDirectory(*c.dir);
+    } else if (errno != ENOENT) {
+      throwFileFailure(errno, c.path);
+    }
+    return;
+  }
+  const std::string temporary = temporaryNameOf(c.leaf);
+  beforeFileSystemCall();
+  ::unlinkat(dir, temporary.c_str(), 0);
+  beforeFileSystemCall();
+  const int fd =
+      ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throwFileFailure(errno, c.path);
+  struct stat old {};
+  if (::fstatat(dir, c.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+  try {
+    writeAllBytes(fd, *c.bytes, c.path);
+    beforeFileSystemCall();
+    if (::fsync(fd) != 0) throwFileFailure(errno, c.path);
+    beforeFileSystemCall();
+    if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, c.path);
+  } catch (...) {
+    ::close(fd);
+    ::unlinkat(dir, temporary.c_str(), 0);
+    throw;
+  }
+  beforeFileSystemCall();
+  if (::renameat(dir, temporary.c_str(), dir, c.leaf.c_str()) != 0) {
+    const int err = errno;
+    ::unlinkat(dir, temporary.c_str(), 0);
+    throwFileFailure(err, c.path);
+  }
+  syncDirectory(*c.dir);
 }
 
 }  // namespace
@@ -64,12 +307,14 @@ void FileUpdate::remove(std::string_view name) {
 }
 
 void FileUpdate::commit(std::string_view recordName) const {
+  const std::string dir = directoryOf(recordName);
   std::string record(kHeader);
   for (const Change& c : changes_) {
-    record += (c.remove ? "D " : "R ") + std::to_string(c.path.size()) + " " +
-              std::to_string(c.bytes.size()) + "\n" + c.path + c.bytes;
+    const std::string name = storedName(c.path, dir);
+    record += (c.remove ? "D " : "R ") + std::to_string(name.size()) + " " +
+              std::to_string(c.bytes.size()) + "\n" + name + c.bytes;
   }
-  record += kEnd;
+  record += std::string(kEndMark) + hex8(crc32(record)) + "\n";
   replaceFile(recordName, record);
   apply();
   deleteFile(recordName);
@@ -88,26 +333,46 @@ void FileUpdate::apply() const {
   }
 }
 
+// The record is not to be trusted: whoever can write the door directory can
+// write it, and the league run that replays it is often root's. So it is
+// replayed only into the files its writer could have changed itself: names
+// inside its own directory, and names elsewhere only when this process's
+// user wrote it; another user's record is replayed without following any
+// link. Every name is checked before anything changes.
 bool finishPendingUpdate(std::string_view recordName) {
   if (!fileExists(recordName)) return false;
-  RecordParser parser(readFile(recordName), resolvePath(recordName));
-  if (parser.take(kHeader.size()) != kHeader) parser.fail();
+  const std::string recordPath = resolvePath(recordName);
+  const RecordFile file = readRecordFile(recordPath);
+  const ParsedRecord parsed = parseRecord(file.bytes, recordPath);
+  const std::string dir = directoryOf(recordPath);
   FileUpdate update;
-  for (std::string head = parser.line(); head != kEnd.substr(0, 3); head = parser.line()) {
-    const auto blank = head.find(' ', 2);
-    if (head.size() < 5 || (head[0] != 'R' && head[0] != 'D') || head[1] != ' ' ||
-        blank == std::string::npos)
-      parser.fail();
-    const std::size_t pathLength = lengthIn(head.substr(2, blank - 2), parser);
-    const std::size_t byteCount = lengthIn(head.substr(blank + 1), parser);
-    FileUpdate::Change change;
-    change.path = std::string(parser.take(pathLength));
-    change.remove = head[0] == 'D';
-    change.bytes = std::string(parser.take(byteCount));
-    update.changes_.push_back(std::move(change));
+  std::vector<ConfinedChange> confined;
+  for (const StoredChange& change : parsed.changes) {
+    // The previous format named every file from the root; what lies inside
+    // the directory is taken as a name in it, anything else is refused (it
+    // may be the old place of a moved directory).
+    const std::string name = parsed.oldFormat ? storedName(change.name, dir) : change.name;
+    const bool elsewhere = !name.empty() && name.front() == '/';
+    if (elsewhere && (parsed.oldFormat || !file.ownUser)) {
+      refuse(recordPath, (file.ownUser ? "it names " : "written by another user, it names ") +
+                             name + ", outside " + dir);
+    }
+    if (!elsewhere && !plainRelative(name))
+      refuse(recordPath, "it names " + dir + name + ", outside " + dir);
+    if (file.ownUser) {
+      update.changes_.push_back({elsewhere ? name : dir + name, change.remove, change.bytes});
+      continue;
+    }
+    const auto slash = name.rfind('/');
+    confined.push_back({dir + name, openConfined(dir, name, recordPath),
+                        slash == std::string::npos ? name : name.substr(slash + 1), change.remove,
+                        &change.bytes});
   }
-  if (!parser.atEnd()) parser.fail();
-  update.apply();
+  if (file.ownUser) {
+    update.apply();
+  } else {
+    for (const ConfinedChange& c : confined) applyConfined(c);
+  }
   deleteFile(recordName);
   return true;
 }

@@ -5,6 +5,12 @@
 // deleted last. A run that finds a record left by a killed one replays it:
 // replacing a file with given bytes and deleting a file can both be done
 // twice, so a replay after any kill ends in the complete update.
+//
+// The record names the files inside its own directory relative to it, and
+// carries a checksum. A replay changes only what the record's writer could
+// have changed: files inside that directory (another user's record without
+// following any link), and files elsewhere only when this process's user
+// wrote the record.
 
 #include <string>
 #include <string_view>
@@ -27,7 +33,7 @@ class FileUpdate {
 
  private:
   struct Change {
-    std::string path;  // absolute, so any process can replay it
+    std::string path;  // absolute; stored relative to the record's directory when inside it
     bool remove = false;
     std::string bytes;
   };
@@ -38,8 +44,14 @@ class FileUpdate {
 };
 
 /// Completes the update whose redo record `recordName` a killed run left and
-/// deletes the record; false when there is none. A record that cannot be
-/// read: Failure 62 naming it, nothing changed.
+/// deletes the record; false when there is none. Nothing is changed and the
+/// record is kept when it is damaged (a header, a length or, by its
+/// checksum, any byte: Failure 62 naming it) or names a file it may not
+/// (Failure 70 naming the record and the file): one outside the record's
+/// directory in a record of another user or of the previous format, one
+/// reached through a link in another user's record, or a record that is
+/// itself a link. A record of the previous format (no checksum, every name
+/// from the root) is replayed when every name lies inside the directory.
 bool finishPendingUpdate(std::string_view recordName);
 
 }  // namespace tav

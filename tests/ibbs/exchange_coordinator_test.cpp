@@ -243,6 +243,26 @@ TEST_F(CoordinatorTest, TheHallOfFameIsUpdatedOnTheFourthOnly) {
   }
 }
 
+// The door directory is the board's user's, and the league run is often
+// root's: a redo record made by hand there that names a file elsewhere is
+// refused, logged and kept, and the file is left alone.
+TEST_F(CoordinatorTest, ARedoRecordNamingAFileElsewhereIsRefused) {
+  alone_.writeGame({{"A", 50}}, "01-01-2027");
+  const std::string victim = root_.dir() + "passwd";
+  std::ofstream(victim) << "root:x:0:0";
+  const std::string record =
+      "tavrel redo record 1\nR " + std::to_string(victim.size()) + " 4\n" + victim + "evilend\n";
+  alone_.write("tavrel.upd", record);
+  const std::string shown = alone_.run("OUTBOUND", {2027, 1, 4, 10, 0, 0, 0});
+  EXPECT_NE(shown.find("names " + victim + ", outside " + alone_.dir()), std::string::npos)
+      << shown;
+  EXPECT_NE(alone_.read("ravavaz.log").find("Permission denied"), std::string::npos)
+      << alone_.read("ravavaz.log");
+  EXPECT_EQ(alone_.read("tavrel.upd"), record);
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "root:x:0:0");
+}
+
 TEST(CoordinatorDistribution, EachDownlinkGetsTheRankingAndTheHallOfFame) {
   TempRoot root;
   LeagueBoard coordinator{
