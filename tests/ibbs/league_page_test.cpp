@@ -162,6 +162,38 @@ TEST_F(LeaguePageRuns, WithTheSettingOffNothingNewIsWritten) {
   EXPECT_EQ(added, (std::set<std::string>{"RAVAVAZ.WEB", "IBBSHOF.WEB", "ravavaz.htm"}));
 }
 
+// A regional hub shows what it received and passes on; the coordinator shows
+// its own list and master.
+TEST_F(LeaguePageRuns, HubsAndTheCoordinatorWriteThePageToo) {
+  const TempRoot root;
+  const std::string entry = "\"11/2026\",\"Ace\",900,\"Tower\",\"Dayton OH\"\r\n";
+  LeagueBoard hub(root.dir(), regionalHub("ANORM", {{"003", "1:100/3", "Runway Three", "ACRASH"}}));
+  LeagueBoard coordinator(root.dir(), {"001",
+                                       "1:100/1",
+                                       "1:150/1",
+                                       "Tower",
+                                       "Dayton OH",
+                                       "3",
+                                       "Y",
+                                       "ANORM",
+                                       {{"002", "1:100/2", "Radar", "AHOLD"}}});
+  hub.write("in/TR9002.DAT", scoreLine("Ann", 300));
+  hub.write("in/SHOF002.DAT", entry);
+  coordinator.write("ibbs/RAVAVAZ.dat", scoreLine("Bob", 200));
+  coordinator.write("ibbs/sibbshof.DAT", entry);
+  for (const LeagueBoard* board : {&hub, &coordinator}) {
+    board->write("TAVREL.cfg", board->read("TAVREL.cfg") + "Y\r\n");
+    board->run("INBOUND", kToday);
+    const HtmlCheck check = checkHtml(board->read("ravavaz.htm"));
+    EXPECT_EQ(check.errors, std::vector<std::string>{});
+    EXPECT_EQ(tableRows(check.document, "standings").size(), 1u);
+    EXPECT_EQ(tableRows(check.document, "hall-of-fame").size(), 1u);
+  }
+  EXPECT_EQ(tableRows(checkHtml(hub.read("ravavaz.htm")).document, "standings")[0][1], "Ann");
+  EXPECT_EQ(tableRows(checkHtml(coordinator.read("ravavaz.htm")).document, "standings")[0][1],
+            "Bob");
+}
+
 // INBOUND killed before every file-system call: after the next run's lock,
 // the scores bulletin and the page show the same standings, old or new.
 TEST_F(LeaguePageRuns, TheBulletinAndThePageLandTogetherAtAnyKill) {
