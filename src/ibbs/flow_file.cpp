@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "ibbs/netmail.h"
 #include "ibbs/run_context.h"
@@ -14,7 +15,6 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/kill_point.h"
-#include "platform/process_gone.h"
 
 namespace tav {
 
@@ -50,55 +50,99 @@ std::string_view listedPath(std::string_view line) {
 // What follows the process id in the utility's own busy flags.
 constexpr std::string_view kOwnFlagMark = " tavibbs\n";
 
+// Opens a name in the mailer's outbound, which other users and tools write
+// too: a symbolic link there (which would make us write or read wherever it
+// points) or anything but a plain file (a FIFO would block, a device is no
+// flow file) is refused, never followed. -1 with errno set when it cannot be
+// opened; a name that is no plain file throws Failure 75.
+int openInOutbound(const std::string& path, int flags, mode_t mode = 0) {
+  beforeFileSystemCall();
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == ELOOP)
+      throw Failure(kPathFileAccessError, path + ": a symbolic link, not followed");
+    if (errno == EISDIR) throw Failure(kPathFileAccessError, path + ": a directory");
+    return -1;
+  }
+  // O_NONBLOCK only kept the open of a FIFO from waiting; a plain file's
+  // reads and writes never wait for it.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw Failure(kPathFileAccessError, path + ": not a plain file");
+  }
+  return fd;
+}
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat opened = {};
+  struct stat named = {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // A busy flag this utility wrote whose run is gone (killed while holding
 // it): left there, it would keep the node from its mailer and make every
-// later run wait for it in vain. The mailer's own flags are never touched.
+// later run wait for it in vain. Its holder keeps an flock on the flag for as
+// long as it holds it, and the kernel drops that lock when the holder dies,
+// however it ends: a flag of ours whose lock is free is left over, even when
+// its process id belongs to another process by now. The mailer's own flags
+// (without our mark) are never touched.
 bool removeIfLeftOver(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  try {
+    fd = openInOutbound(path, O_RDONLY);
+  } catch (const Failure&) {
+    return false;  // not a flag we could have written: the mailer's business
+  }
   if (fd < 0) return false;
   char text[32];
   const ssize_t n = ::read(fd, text, sizeof text);
-  ::close(fd);
-  if (n <= 0) return false;
-  const std::string_view flag(text, static_cast<std::size_t>(n));
+  const std::string_view flag(text, n > 0 ? static_cast<std::size_t>(n) : 0);
   const auto blank = flag.find(' ');
-  if (blank == std::string_view::npos || flag.substr(blank) != kOwnFlagMark) return false;
-  if (!processIsGone(processIdIn(text, text + blank))) return false;
-  beforeFileSystemCall();
-  return ::unlink(path.c_str()) == 0;
+  bool removed = false;
+  // The lock also keeps two runs from both taking over one flag: the name is
+  // still this flag's while we hold it, and gone once we have removed it.
+  if (blank != std::string_view::npos && flag.substr(blank) == kOwnFlagMark &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
+    beforeFileSystemCall();
+    removed = ::unlink(path.c_str()) == 0;
+  }
+  ::close(fd);
+  return removed;
 }
 
 // The node's busy flag, held for the object's life. The flag is written
-// whole under a work name in `workDir` and linked to its name, which fails
-// when the name exists: taking it is one step, so two writers (or a writer
-// and the mailer) never both hold it, and a kill never leaves an empty flag
-// that nobody could tell from a mailer's.
+// whole under a work name in `workDir`, locked, and linked to its name,
+// which fails when the name exists: taking it is one step, so two writers
+// (or a writer and the mailer) never both hold it, and a kill never leaves an
+// empty flag that nobody could tell from a mailer's. The lock stays on it
+// until the flag is given back.
 class BusyFlag {
  public:
   BusyFlag(const std::string& path, const std::string& workDir, Clock& clock) : path_(path) {
     // The mailer writes its process id into its flags; a sysop finding a
-    // flag left over can tell whose it was, and so can the next run.
+    // flag left over can tell whose it was.
     const std::string work = workDir + ".tavibbs-" + std::to_string(::getpid()) + "-bsy.tmp";
-    beforeFileSystemCall();
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throwFileFailure(errno, work);
-    try {
-      writeAllBytes(fd, std::to_string(::getpid()) + std::string(kOwnFlagMark), work);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(work.c_str());
-      throw;
-    }
-    beforeFileSystemCall();
-    ::close(fd);
+    fd_ = openInOutbound(work, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd_ < 0) throwFileFailure(errno, work);
     const auto giveUpWork = [&] {
       beforeFileSystemCall();
       ::unlink(work.c_str());
+      ::close(fd_);
     };
+    try {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throwFileFailure(errno, work);
+      writeAllBytes(fd_, std::to_string(::getpid()) + std::string(kOwnFlagMark), work);
+    } catch (...) {
+      giveUpWork();
+      throw;
+    }
     for (auto waited = std::chrono::milliseconds{0};; waited += kBusyPoll) {
       beforeFileSystemCall();
       if (::link(work.c_str(), path.c_str()) == 0) {
-        giveUpWork();
+        beforeFileSystemCall();
+        ::unlink(work.c_str());
         return;
       }
       const int err = errno;
@@ -109,21 +153,25 @@ class BusyFlag {
       if (removeIfLeftOver(path)) continue;
       if (waited >= kBusyFlagWait) {
         giveUpWork();
-        throw Failure(kDeviceTimeout, path + ": the mailer is busy with this node; tried for " +
+        throw Failure(kDeviceTimeout, "the mailer is busy with this node; tried for " +
                                           std::to_string(kBusyFlagWait.count()) + " s");
       }
       clock.sleep(kBusyPoll);
     }
   }
   ~BusyFlag() {
+    // Gone from its name before the lock goes, so nobody takes a flag that
+    // is still held for one left over.
     beforeFileSystemCall();
     ::unlink(path_.c_str());
+    ::close(fd_);
   }
   BusyFlag(const BusyFlag&) = delete;
   BusyFlag& operator=(const BusyFlag&) = delete;
 
  private:
   std::string path_;
+  int fd_ = -1;
 };
 
 std::string readAllFrom(int fd, const std::string& path) {
@@ -218,28 +266,42 @@ bool listsFile(std::string_view flowText, std::string_view path) {
 
 bool appendFlowLine(const FlowFilePaths& paths, std::string_view path, bool deleteWhenSent,
                     Clock& clock) {
-  const BusyFlag busy(paths.busyFlag,
-                      paths.workDirectory.empty() ? paths.directory : paths.workDirectory, clock);
-  beforeFileSystemCall();
-  const int fd = ::open(paths.flowFile.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) throwFileFailure(errno, paths.flowFile);
+  // A failure names the file it met, for the log's File Accessed.
+  std::optional<BusyFlag> busy;
   try {
-    const bool added = appendUnderLock(fd, paths.flowFile, path, flowLine(path, deleteWhenSent));
-    beforeFileSystemCall();
-    if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, paths.flowFile);
-    return added;
-  } catch (...) {
-    ::close(fd);
-    throw;
+    busy.emplace(paths.busyFlag,
+                 paths.workDirectory.empty() ? paths.directory : paths.workDirectory, clock);
+  } catch (const Failure& failure) {
+    throw failure.in(paths.busyFlag);
+  }
+  try {
+    const int fd = openInOutbound(paths.flowFile, O_RDWR | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) throwFileFailure(errno, paths.flowFile);
+    try {
+      const bool added = appendUnderLock(fd, paths.flowFile, path, flowLine(path, deleteWhenSent));
+      beforeFileSystemCall();
+      if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, paths.flowFile);
+      return added;
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  } catch (const Failure& failure) {
+    throw failure.in(paths.flowFile);
   }
 }
 
 void listInFlowFile(RunContext& run, const NetworkAddress& to, std::string_view packetStatus,
                     std::string_view attachedFile) {
+  // The log's Node ID names the node whose files these are (a flag that stays
+  // is that node's), its File Accessed the file or directory met.
+  const std::string listedFor = run.downlinkCode;
+  run.downlinkCode = addressText(to) + (to.point != 0 ? "." + std::to_string(to.point) : "");
   std::string configured = directoryPath(run.config.netDirectory);
   if (configured.size() > 1) configured.pop_back();
   std::string outbound = resolvePath(configured);
-  if (!directoryExists(outbound)) throw Failure(kPathNotFound, "outbound directory " + outbound);
+  if (!directoryExists(outbound))
+    throw Failure(kPathNotFound, "the mailer's outbound directory").in(outbound);
   if (outbound.back() != '/') outbound += '/';
   const std::string path = attachedFilePath(attachedFile);
   if (path.find_first_of("\r\n") != std::string::npos) {
@@ -248,9 +310,14 @@ void listInFlowFile(RunContext& run, const NetworkAddress& to, std::string_view 
   const FlowFilePaths paths = flowFilePaths(outbound, to, run.ownAddress.zone, packetStatus);
   // A zone's outbound and a point's directory appear with the first file
   // for them, as the mailer's own tools make them.
-  if (to.point != 0) makeDirectory(parentDirectory(paths.directory));
-  makeDirectory(paths.directory);
+  try {
+    if (to.point != 0) makeDirectory(parentDirectory(paths.directory));
+    makeDirectory(paths.directory);
+  } catch (const Failure& failure) {
+    throw failure.in(paths.directory);
+  }
   appendFlowLine(paths, path, run.config.killFileSent != "N", run.clock);
+  run.downlinkCode = listedFor;
 }
 
 }  // namespace tav

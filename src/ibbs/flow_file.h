@@ -54,10 +54,13 @@ inline constexpr std::chrono::seconds kBusyFlagWait{60};
 /// one held by another process until `kBusyFlagWait` has gone by on `clock`)
 /// and an exclusive lock on the flow file, appends the line unless the file
 /// already lists `path`, flushes it to disk and gives the flag back. Returns
-/// whether the line was added. A flag of this utility's own whose run is gone
-/// (killed while holding it) is removed and taken. A flag still held after the wait throws
-/// Failure 24 "Device timeout"; a file failure throws its Failure. A failed
-/// append leaves the flow file as it was.
+/// whether the line was added. The flag is kept locked while it is held; a
+/// flag of this utility's own whose lock is free (its run was killed, whatever
+/// process has its pid now) is removed and taken. A flag still held after the
+/// wait throws Failure 24 "Device timeout"; a flow file that is a symbolic
+/// link or no plain file is never followed and throws Failure 75; a file
+/// failure throws its Failure. Each names in place() the flag or the flow
+/// file it met. A failed append leaves the flow file as it was.
 bool appendFlowLine(const FlowFilePaths& paths, std::string_view path, bool deleteWhenSent,
                     Clock& clock);
 
@@ -65,7 +68,9 @@ bool appendFlowLine(const FlowFilePaths& paths, std::string_view path, bool dele
 /// board's configuration (line 6), with the Kill-File-Sent flag's "^". The
 /// outbound must exist (Failure 76); the zone and point directories are made
 /// when missing. Other failures as flowFilePaths and appendFlowLine; a path
-/// holding a line end, which no flow file can list, throws Failure 64.
+/// holding a line end, which no flow file can list, throws Failure 64. While
+/// it works the run's downlink code (the log's Node ID) is the address of
+/// `to`, and a failure names the outbound, directory or file it met.
 void listInFlowFile(RunContext& run, const NetworkAddress& to, std::string_view packetStatus,
                     std::string_view attachedFile);
 

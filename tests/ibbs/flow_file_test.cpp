@@ -1,6 +1,8 @@
 #include "ibbs/flow_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,7 +136,7 @@ TEST(FlowFile, BusyFlagOfAnotherProcessIsWaitedForThenRespected) {
     ADD_FAILURE() << "listed while the mailer is busy";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.errorNumber(), 24);
-    EXPECT_NE(failure.detail().find("00640001.bsy"), std::string::npos);
+    EXPECT_EQ(failure.place(), paths.busyFlag) << "the log names the flag";
   }
   EXPECT_GE(clock.slept(), kBusyFlagWait);
   EXPECT_FALSE(fs::exists(paths.flowFile));
@@ -195,27 +197,38 @@ TEST(FlowFile, TwoWritersAppendingAtOnceLoseNoLine) {
   EXPECT_FALSE(fs::exists(paths.busyFlag));
 }
 
-// A flag this utility left when its run was killed is taken at once; one of
-// a live run, or any flag the mailer wrote, is waited for.
+// A flag this utility left when its run was killed is taken at once, even
+// when its process id has gone to another process since; one whose holder
+// still holds it (the lock on it), or any flag the mailer wrote, is waited
+// for.
 TEST(FlowFile, OnlyAFlagOfAGoneRunOfOursIsTakenOver) {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
+  const std::string reused = std::to_string(::getppid()) + " tavibbs\n";
   struct Case {
     std::string flag;
+    bool held;  // its holder has the flag locked
     bool taken;
     const char* why;
   } cases[] = {
-      {std::to_string(gone) + " tavibbs\n", true, "ours, its run gone"},
-      {std::to_string(::getppid()) + " tavibbs\n", false, "ours, its run still there"},
-      {std::to_string(gone) + "\n", false, "the mailer's: never ours to judge"},
-      {"", false, "an empty flag, as some tools make them"},
+      {std::to_string(gone) + " tavibbs\n", false, true, "ours, its run gone"},
+      {reused, false, true, "ours, its run gone and its pid another live process's"},
+      {std::to_string(::getpid()) + " tavibbs\n", true, false, "ours, its run still there"},
+      {reused, true, false, "ours, held, whatever pid it names"},
+      {std::to_string(gone) + "\n", false, false, "the mailer's: never ours to judge"},
+      {"", false, false, "an empty flag, as some tools make them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     const FlowFilePaths paths{dir.dir(), dir.dir() + "00640001.flo", dir.dir() + "00640001.bsy"};
     std::ofstream(paths.busyFlag, std::ios::binary) << c.flag;
+    const int holder = ::open(paths.busyFlag.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    if (c.held) {
+      ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
     FakeClock clock;
     bool listed = false;
     try {
@@ -223,12 +236,87 @@ TEST(FlowFile, OnlyAFlagOfAGoneRunOfOursIsTakenOver) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.errorNumber(), 24);
     }
+    ::close(holder);
     EXPECT_EQ(listed, c.taken);
     EXPECT_EQ(clock.slept().count() == 0, c.taken) << "taken at once, or waited for";
     EXPECT_EQ(fs::exists(paths.busyFlag), !c.taken) << "given back, or left to its holder";
+    if (!c.taken) {
+      EXPECT_EQ(readAll(paths.busyFlag), c.flag) << "the holder's flag as it was";
+    }
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
           << "no work file stays";
+    }
+  }
+}
+
+// Two runs at once both finding one flag left over: one takes it over, the
+// other waits for that one's flag instead of removing it.
+TEST(FlowFile, AFlagTakenOverIsTakenOnce) {
+  TempDir dir;
+  const FlowFilePaths paths{dir.dir(), dir.dir() + "00640001.flo", dir.dir() + "00640001.bsy"};
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    std::ofstream(paths.busyFlag, std::ios::binary) << "999999 tavibbs\n";
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+      writers[w] = ::fork();
+      if (writers[w] == 0) {
+        RealClock clock;
+        const std::string path = "/r" + std::to_string(round) + "/w" + std::to_string(w);
+        ::_exit(appendFlowLine(paths, path, true, clock) ? 0 : 1);
+      }
+    }
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ::waitpid(writer, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_FALSE(fs::exists(paths.busyFlag));
+  }
+  const std::vector<std::string> lines = linesOf(readAll(paths.flowFile));
+  EXPECT_EQ(lines.size(), 2u * kRounds) << "every line, each once";
+}
+
+// Names in the outbound that are not plain files are refused, never
+// followed or waited on: a flow file linked elsewhere is not appended to at
+// its target, a FIFO does not hang the run.
+TEST(FlowFile, FlowFilesAndFlagsThatAreNoPlainFilesAreRefused) {
+  struct Case {
+    bool flowFile;  // else the busy flag
+    bool fifo;      // else a symbolic link to a file outside the outbound
+    int errorNumber;
+    const char* why;
+  } cases[] = {
+      {true, false, 75, "a flow file linked to a file elsewhere"},
+      {true, true, 75, "a flow file that is a FIFO"},
+      {false, false, 24, "a busy flag linked elsewhere is nobody's to take"},
+      {false, true, 24, "a busy flag that is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir, elsewhere;
+    const FlowFilePaths paths{dir.dir(), dir.dir() + "00640001.flo", dir.dir() + "00640001.bsy"};
+    const std::string name = c.flowFile ? paths.flowFile : paths.busyFlag;
+    const std::string target = elsewhere.dir() + "target";
+    std::ofstream(target, std::ios::binary) << "12345 tavibbs\n";
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink(target, name);
+    }
+    FakeClock clock;
+    try {
+      appendFlowLine(paths, "/bbs/TR3003.DAT", true, clock);
+      ADD_FAILURE() << "listed";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.errorNumber(), c.errorNumber);
+      EXPECT_EQ(failure.place(), name);
+    }
+    EXPECT_EQ(readAll(target), "12345 tavibbs\n") << "the target untouched";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << "left where it is";
+    if (c.flowFile) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(paths.busyFlag))) << "given back";
     }
   }
 }
@@ -272,18 +360,31 @@ TEST(FlowFileBoard, KillFileSentNoListsWithoutTheMarkAndNeverTwice) {
   EXPECT_FALSE(member.exists("ravavaz.log")) << member.read("ravavaz.log");
 }
 
+// Each failure's record names the node (Node ID) and what was met (File
+// Accessed): a sysop whose event script discards the console still sees
+// which node's flag is stuck.
 TEST(FlowFileBoard, BadConfigurationIsLoggedAndNothingIsWritten) {
   struct Case {
     const char* hubAddress;
     bool removeOutbound;
     bool readOnlyOutbound;
+    const char* busyFlag;  // a flag the mailer holds, or none
     const char* logged;
+    const char* node;
+    const char* accessed;  // in the outbound
     const char* why;
   } cases[] = {
-      {"1:100/2", true, false, "Path not found LOC:  9", "no outbound directory"},
-      {"1:100/2", false, true, "Permission denied LOC:  9", "an outbound nobody may write"},
-      {"0:100/2", false, false, "Illegal function call LOC:  9", "zone 0 has no flow file"},
-      {"1:100/-2", false, false, "Illegal function call LOC:  9", "a negative node"},
+      {"1:100/2", true, false, nullptr, "Path not found LOC:  9", "1:100/2", "", "no outbound"},
+      {"1:100/2", false, true, nullptr, "Permission denied LOC:  9", "1:100/2", "00640002.bsy",
+       "an outbound nobody may write"},
+      {"1:100/2", false, false, "00640002.bsy", "Device timeout LOC:  9", "1:100/2", "00640002.bsy",
+       "the mailer keeps its flag"},
+      {"1:100/2.7", false, false, "00640002.pnt/00000007.bsy", "Device timeout LOC:  9",
+       "1:100/2.7", "00640002.pnt/00000007.bsy", "a point's flag"},
+      {"0:100/2", false, false, nullptr, "Illegal function call LOC:  9", "0:100/2", nullptr,
+       "zone 0 has no flow file"},
+      {"1:100/-2", false, false, nullptr, "Illegal function call LOC:  9", "1:100/-2", nullptr,
+       "a negative node"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -297,12 +398,24 @@ TEST(FlowFileBoard, BadConfigurationIsLoggedAndNothingIsWritten) {
     if (c.removeOutbound) fs::remove(member.outDir());
     if (c.readOnlyOutbound)
       fs::permissions(member.outDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (c.busyFlag) member.write(std::string("out/") + c.busyFlag, "4242\n");
     member.run("OUTBOUND", {2026, 12, 9, 10, 0, 0, 0});
-    EXPECT_NE(member.read("ravavaz.log").find(c.logged), std::string::npos)
-        << member.read("ravavaz.log");
+    const std::vector<std::string> log = linesOf(member.read("ravavaz.log"));
+    ASSERT_EQ(log.size(), 3u) << member.read("ravavaz.log");
+    EXPECT_NE(log[1].find(c.logged), std::string::npos) << log[1];
+    const std::string node = std::string("          Node ID: ") + c.node + " File Accessed: ";
+    EXPECT_EQ(log[2].substr(0, node.size()), node) << log[2];
+    if (c.accessed) {
+      std::string accessed = member.outDir() + c.accessed;
+      if (accessed.back() == '/') accessed.pop_back();
+      EXPECT_EQ(log[2].substr(node.size()), accessed) << log[2];
+    }
     if (!c.removeOutbound) {
-      EXPECT_TRUE(fs::is_empty(member.outDir()));
       fs::permissions(member.outDir(), fs::perms::owner_all);
+      for (const auto& entry : fs::recursive_directory_iterator(member.outDir())) {
+        if (entry.is_directory()) continue;
+        EXPECT_TRUE(c.busyFlag && entry.path().string().ends_with(".bsy")) << entry.path();
+      }
     }
     EXPECT_TRUE(fs::is_empty(member.netDir()));
   }
