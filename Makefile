@@ -28,7 +28,7 @@ play:
 # that local time and running on (libfaketime):
 #   make test TEST_DATE='2028-02-29 12:00:00'
 TEST_DATE ?=
-AT_TEST_DATE = $(if $(TEST_DATE),faketime -f "@$(TEST_DATE)")
+AT_TEST_DATE = $(if $(TEST_DATE),env ASAN_OPTIONS=verify_asan_link_order=0 faketime -f "@$(TEST_DATE)")
 test:
 	scripts/install-test-deps.sh $(BUILD)
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)

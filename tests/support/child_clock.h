@@ -11,12 +11,15 @@
 
 namespace tav::testing {
 
-/// The command prefix that starts a program with its clock at `when`
+/// The shell command prefix that starts a program with its clock at `when`
 /// ("2026-12-01 12:00:00", local time) and running on from there; empty when
-/// faketime is not installed (make test installs it).
+/// faketime is not installed (make test installs it). A program built with
+/// AddressSanitizer is told to accept the library preloaded before its own.
 inline std::string clockStartingAt(std::string_view when) {
   for (const char* path : {"/usr/bin/faketime", "/usr/local/bin/faketime"})
-    if (::access(path, X_OK) == 0) return std::string(path) + " -f '@" + std::string(when) + "' ";
+    if (::access(path, X_OK) == 0)
+      return "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} " +
+             std::string(path) + " -f '@" + std::string(when) + "' ";
   return {};
 }
 
