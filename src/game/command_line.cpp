@@ -195,7 +195,7 @@ std::string gameHelpText() {
       "Each node with a remote caller listens on nodes/N in the current\n"
       "directory (N from --node or the drop file; a number another node has\n"
       "gives the next free one), open to this user and root only:\n"
-      "--nodes lists them, --watch N shows node N's screen with its status rows\n"
+      "--nodes lists them, --watch=N shows node N's screen with its status rows\n"
       "and takes the sysop's keys (F1, F2, F10, Alt-H, Alt-J, Alt-minus and =).\n"
       "With a drop file, the terminal the door runs at may be the caller's: it\n"
       "gets no status rows, and the sysop's keys and shell do not act there,\n"

@@ -549,7 +549,9 @@ TEST(NodeMonitor, NodesListsTheLiveNodes) {
   DoorDirectory dir;
   std::vector<std::unique_ptr<Call>> calls;
   for (int node = 1; node <= 8; ++node) {
-    const std::string name = "Caller " + std::string(1, static_cast<char>('A' + node - 1));
+    // In capitals, as many boards write their drop files: the list names the
+    // caller as the game does.
+    const std::string name = "CALLER " + std::string(1, static_cast<char>('A' + node - 1));
     calls.push_back(std::make_unique<Call>(
         dir, Transport::stdio,
         dir.writeDropFile(dropFolder(dir, node) + "/DOOR.SYS",
@@ -568,7 +570,7 @@ TEST(NodeMonitor, NodesListsTheLiveNodes) {
     const std::string& line = table[static_cast<std::size_t>(node)];
     const std::string letter(1, static_cast<char>('A' + node - 1));
     EXPECT_EQ(line.substr(0, 4), "   " + std::to_string(node)) << line;
-    EXPECT_NE(line.find("Caller " + letter), std::string::npos) << line;
+    EXPECT_NE(line.find("Caller " + letter + "  "), std::string::npos) << line;
     EXPECT_NE(line.find("Town " + std::to_string(node)), std::string::npos) << line;
     EXPECT_NE(line.find("stdio    60  menu"), std::string::npos)
         << "line, minutes left, where" << line;

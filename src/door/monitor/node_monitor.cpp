@@ -59,6 +59,9 @@ std::unique_ptr<SysopTerminal> withNodeEndpoint(
     fixed.node = node;
     auto facts = [fixed] {
       NodeFacts now = fixed;
+      // The caller as the running call names him: the program's form of the
+      // drop file's name ("John Smith" for "JOHN SMITH"), as on its status row.
+      if (!doorCall().callerName.empty()) now.callerName = doorCall().callerName;
       now.minutesLeft = doorMinutesLeft();
       now.activity = doorActivity();
       now.idleSeconds = doorIdleSeconds();
