@@ -7,7 +7,7 @@ DOORDIR   ?=
 MANDIR    ?= /usr/local/share/man
 DEB_BUILD ?= build-deb
 
-.PHONY: all build play test test-odd-date test-web deb deb-check screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
+.PHONY: all build play test test-odd-date test-web deb deb-check test-package screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -126,6 +126,13 @@ deb:
 # its helper, and local play started there.
 deb-check: deb
 	scripts/check-deb.sh $(DEB_BUILD)
+
+# The package route of a board that runs as its own user, in a fresh Debian
+# 12 root made by debootstrap (cached outside the checkout): install, a door
+# owned by bbs, callers over stdio and a DOOR32.SYS socket, the league as
+# bbs, an upgrade, remove and purge. Needs root; not part of `make test`.
+test-package:
+	scripts/test-package.sh $(DEB_BUILD)
 
 # The README's pictures, from the game's own screens as the end-to-end
 # harness captures them, drawn with a CP437 font by ansilove.
