@@ -163,7 +163,7 @@ TEST_F(LeaguePageRuns, WithTheSettingOffNothingNewIsWritten) {
 }
 
 // A regional hub shows what it received and passes on; the coordinator shows
-// its own list and master.
+// the list its BOTH ranked and its master.
 TEST_F(LeaguePageRuns, HubsAndTheCoordinatorWriteThePageToo) {
   const TempRoot root;
   const std::string entry = "\"11/2026\",\"Ace\",900,\"Tower\",\"Dayton OH\"\r\n";
@@ -179,11 +179,12 @@ TEST_F(LeaguePageRuns, HubsAndTheCoordinatorWriteThePageToo) {
                                        {{"002", "1:100/2", "Radar", "AHOLD"}}});
   hub.write("in/TR9002.DAT", scoreLine("Ann", 300));
   hub.write("in/SHOF002.DAT", entry);
-  coordinator.write("ibbs/RAVAVAZ.dat", scoreLine("Bob", 200));
+  // The coordinator's BOTH ranks its own players a moment before its INBOUND.
+  coordinator.writeGame({{"Bob", 200}}, "12-23-2026");
   coordinator.write("ibbs/sibbshof.DAT", entry);
   for (const LeagueBoard* board : {&hub, &coordinator}) {
     board->write("TAVREL.cfg", board->read("TAVREL.cfg") + "Y\r\n");
-    board->run("INBOUND", kToday);
+    board->run(board == &hub ? "INBOUND" : "BOTH", kToday);
     const HtmlCheck check = checkHtml(board->read("ravavaz.htm"));
     EXPECT_EQ(check.errors, std::vector<std::string>{});
     EXPECT_EQ(tableRows(check.document, "standings").size(), 1u);
