@@ -54,6 +54,8 @@ for program in tavrel tavibbs; do
     put_link "$programs/$program" "$program"
   else
     put "$programs/$program" "$program" 755
+    # A door needs no debugging symbols: the copy is a fraction of the size.
+    if command -v strip > /dev/null 2>&1; then strip --strip-unneeded "$door/$program"; fi
   fi
 done
 for file in tavdoc.ans tavqhlp.ans tavqhlp.asc INTERBBS.DOC examples/DOOR.SYS examples/DOOR32.SYS; do

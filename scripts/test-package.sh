@@ -131,6 +131,11 @@ if in_root sh -c "cd $door && tavibbs BOTH" > "$work/root-both.out" 2>&1; then
   fail "root's tavibbs ran in bbs's door directory"
 fi
 as_bbs sh -c "cd / && tavibbs --version" > /dev/null || fail "tavibbs --version outside a door"
+if as_bbs sh -c "cd /bbs && tavibbs BOTH" > "$work/nowhere.out" 2>&1; then fail "tavibbs ran outside a door"; fi
+grep -q "found no tavrel.cfg in /bbs" "$work/nowhere.out" || fail "tavibbs outside a door: $(cat "$work/nowhere.out")"
+grep -q "run tavibbs as bbs, not as root" "$work/root-both.out" || fail "root's tavibbs: $(cat "$work/root-both.out")"
+if as_bbs sh -c "cd /bbs && tavrel" > "$work/nowhere.out" 2>&1; then fail "tavrel played outside a door"; fi
+grep -q "tavrel: found no tavrel.cfg in /bbs" "$work/nowhere.out" || fail "tavrel outside a door: $(cat "$work/nowhere.out")"
 as_bbs sh -c "cd $door && tavibbs BOTH" > "$work/both.out" 2>&1 || fail "tavibbs BOTH as bbs (exit $?): $(cat "$work/both.out")"
 [ -s "$root$door/RAVAVAZ.ANS" ] || fail "the exchange wrote no league bulletin: $(cat "$work/both.out")"
 ls "$root/bbs/ftn/net/"*.msg > /dev/null 2>&1 || fail "the exchange left no netmail for the downlink"
