@@ -165,38 +165,6 @@ ParsedRecord parseRecord(std::string_view bytes, const std::string& recordPath) 
   return parsed;
 }
 
-struct RecordFile {
-  std::string bytes;
-  bool ownUser = false;  // its owner is this process's user
-};
-
-// The record's bytes and whose it is. It lies in a directory others may
-// write (the board's user, when the league run is root's), so it is read as
-// the file that is there, never through a link, and its owner is that of
-// the file read.
-RecordFile readRecordFile(const std::string& path) {
-  beforeFileSystemCall();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ELOOP) throw Failure(kPermissionDenied, "a redo record that is a link").in(path);
-    throwFileFailure(errno, path);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    throw Failure(kPermissionDenied, "a redo record that is not a file").in(path);
-  }
-  ::close(fd);
-  RecordFile file;
-  file.ownUser = info.st_uid == ::geteuid();
-  file.bytes = readFile(path);
-  return file;
-}
-
-[[noreturn]] void refuse(const std::string& recordPath, const std::string& why) {
-  throw Failure(kPermissionDenied, why + "; the record is kept, nothing changed").in(recordPath);
-}
-
 // A descriptor closed with the object.
 class Descriptor {
  public:
@@ -212,6 +180,46 @@ class Descriptor {
  private:
   int fd_;
 };
+
+struct RecordFile {
+  std::string bytes;
+  bool ownUser = false;  // its owner is this process's user
+};
+
+// The record's bytes and whose it is. It lies in a directory others may
+// write (the board's user, when the league run is root's), so it is read as
+// the file that is there, never through a link, and its owner is that of
+// the very file read.
+RecordFile readRecordFile(const std::string& path) {
+  beforeFileSystemCall();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) throw Failure(kPermissionDenied, "a redo record that is a link").in(path);
+    throwFileFailure(errno, path);
+  }
+  const Descriptor open(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    throw Failure(kPermissionDenied, "a redo record that is not a file").in(path);
+  RecordFile file;
+  file.ownUser = info.st_uid == ::geteuid();
+  file.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == file.bytes.size()) file.bytes.resize(size * 2);
+    const ssize_t n = ::read(fd, file.bytes.data() + size, file.bytes.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throwFileFailure(errno, path);
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  file.bytes.resize(size);
+  return file;
+}
+
+[[noreturn]] void refuse(const std::string& recordPath, const std::string& why) {
+  throw Failure(kPermissionDenied, why + "; the record is kept, nothing changed").in(recordPath);
+}
 
 // One change of a replay that another user's record asked for, made
 // through descriptors: the directories on the way were opened without
