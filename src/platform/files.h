@@ -1,9 +1,9 @@
 #pragma once
 // DOS-like file access on Linux. The data files and the configuration name
-// files as DOS does, with backslashes and in no fixed case; here `\` is `/`, and every component of a
-// name is matched case-insensitively against what exists, so "ibbs\RAVAVAZ.dat"
-// and "ibbs/ravavaz.dat" are one file. A new file gets the spelling the
-// program uses. Failures throw tav::Failure with the error table's numbers.
+// files as DOS does, with backslashes and in no fixed case; here `\` is `/`, and every component of
+// a name is matched case-insensitively against what exists, so "ibbs\RAVAVAZ.dat" and
+// "ibbs/ravavaz.dat" are one file. A new file gets the spelling the program uses. Failures throw
+// tav::Failure with the error table's numbers.
 
 #include <cstdint>
 #include <string>
