@@ -46,7 +46,6 @@ std::string ibbsHelpText() {
          "  INBOUND    reads the files from the hub, writes RAVAVAZ.ANS and IBBSHOF.ANS\n"
          "  REMOVE     deletes the league's files, to leave the league\n"
          "\n"
-         "\n"
          "The mailer carries the files the way the board was set up: after SETUP\n"
          "as netmail file attaches (*.msg in the net directory, for a tosser such\n"
          "as crashmail to read), after SETUP FLOW (the flow-file mode) as flow\n"
