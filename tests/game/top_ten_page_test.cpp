@@ -103,6 +103,30 @@ TEST_F(TopTenPageFiles, WrittenWithTheBulletinsOnlyWhenAskedFor) {
             (std::vector<std::vector<std::string>>{{"1", "Ann Lee", "$10"}}));
 }
 
+// The page kept with the bulletins in the board's own directory, its writer
+// killed at every step: the next update there leaves no work file of the
+// killed one and touches nothing else.
+TEST_F(TopTenPageFiles, AKilledWriterLeavesNoWorkFileBesideThePage) {
+  put("tavrel.sco", formatScoreFile(scoreWith({player("Ann Lee", 10)})));
+  std::filesystem::create_directory("bulls");
+  GameConfig config;
+  config.webPages = true;
+  config.ansiBulletin = "bulls/tavrel.ans";
+  config.asciiBulletin = "bulls/tavrel.asc";
+  const int points = testing::forEachKillPoint(
+      [] {}, [&] { writeTopTenBulletins(config, "12"); },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        writeTopTenBulletins(config, "12");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("bulls"))
+          names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"tavrel.ans", "tavrel.asc", "tavrel.htm"}));
+      });
+  EXPECT_GT(points, 5);
+}
+
 // A finished game with the page, killed before every file-system call of its
 // recording: after the next holder of the lock, the score file, both
 // bulletins and the page show the game, or none of them does.
