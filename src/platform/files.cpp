@@ -413,7 +413,9 @@ void flushFilesTogether(const std::vector<std::string>& files,
       const int synced = fd < 0 ? -1 : ::fsync(fd);
       const int err = errno;
       if (fd >= 0) ::close(fd);
-      if (synced != 0 && failedAt.exchange(static_cast<int>(i)) < 0) failure = err;
+      // The first failure is reported, its file with its own errno.
+      int none = -1;
+      if (synced != 0 && failedAt.compare_exchange_strong(none, static_cast<int>(i))) failure = err;
     }
   };
   beforeFileSystemCall();

@@ -120,6 +120,23 @@ TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
   }
 }
 
+// Two files whose flushes fail for different reasons, flushed together: the
+// failure reported names one of them with its own reason, never one file
+// with the other's.
+TEST_F(FilesTest, FlushingTogetherReportsAFileWithItsOwnFailure) {
+  put("plain.txt", "x");
+  const std::string missing = dir_ + "missing.txt", underAFile = dir_ + "plain.txt/x";
+  for (int run = 0; run < 50; ++run) {
+    try {
+      flushFilesTogether({missing, underAFile});
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      const int expected = failure.detail() == missing ? kFileNotFound : kPathNotFound;
+      ASSERT_EQ(failure.errorNumber(), expected) << failure.detail();
+    }
+  }
+}
+
 TEST_F(FilesTest, LockIsExclusiveAndCreatesItsFile) {
   const std::string name = dir_ + "tavrel.lck";
   {
