@@ -43,7 +43,7 @@ TEST(GameDate, ParsesOnlyTheDateFilesForm) {
 
 TEST(GameDate, TheClocksDateAndItsParts) {
   for (const LocalTime t : {LocalTime{2027, 3, 31, 23, 59, 30, 0}, LocalTime{2028, 2, 29},
-                            LocalTime{2027, 12, 31, 23, 59, 45, 0}, LocalTime{10026, 7, 4}}) {
+                            LocalTime{2027, 12, 31, 23, 59, 45, 0}, LocalTime{1999, 1, 5}}) {
     FakeClock clock(t);
     const GameDate date = GameDate::of(clock.now());
     SCOPED_TRACE(clock.dateText());
@@ -51,6 +51,8 @@ TEST(GameDate, TheClocksDateAndItsParts) {
     EXPECT_EQ(GameDate::parse(clock.dateText()), date);
     EXPECT_EQ(date.monthText() + "-" + date.dayText() + "-" + date.yearText(), date.text());
   }
+  EXPECT_EQ(GameDate::of(LocalTime{10026, 7, 4}).text(), "07-04-0026")
+      << "the last four digits of a larger year, as the clock writes it";
 }
 
 TEST(GameDate, SameMonthNeedsTheSameYear) {
