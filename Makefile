@@ -7,7 +7,7 @@ DOORDIR   ?=
 MANDIR    ?= /usr/local/share/man
 DEB_BUILD ?= build-deb
 
-.PHONY: all build play test test-odd-date test-web deb deb-check test-package screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
+.PHONY: all build play test test-odd-date test-web test-terminal deb deb-check test-package screenshots test-sanitize check-warnings tidy format format-check fuzz bench install clean
 
 all: build
 
@@ -50,6 +50,16 @@ test-bbs:
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs bbs_enigma_board_test
 	scripts/test-bbs.sh $(BUILD)
+
+# The door in its callers' own terminal programs: SyncTERM (built once from
+# its source archive beside the repository, ../shared/term, or
+# TAV_TERM_ARCHIVE=<archive>, into the tests' cache) and Debian's telnet in a
+# UTF-8 terminal, each in a private tmux; not part of `make test`.
+test-terminal:
+	scripts/install-test-deps.sh $(BUILD)
+	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel terminal_callers_test
+	scripts/test-terminal.sh $(BUILD)
 
 # The web pages opened in Debian's headless Chromium (installed when missing,
 # about 200 MB): rows, escaping, nothing fetched, no script, no sideways
