@@ -4,19 +4,31 @@
 // (getrusage before and after) is put against the wall time, as are its
 // wake-ups (the times it gave up the processor and was woken again). Once
 // headless, once with the sysop's terminal open on a pseudo-terminal, where
-// every wait also presents the local screen.
+// every wait also presents the local screen. Then the same door at the
+// level preview and in a level-4 game at the fastest speed (a tick every
+// 2 s): wake-ups a second (the door's voluntary context switches, read from
+// /proc) and, where strace is installed, system calls a second.
 
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "door/door.h"
+#include "game/game_loop.h"
+#include "game/game_random.h"
+#include "game/game_setup.h"
 #include "support/door_process.h"
 #include "support/summary.h"
 
@@ -97,6 +109,112 @@ BENCHMARK(BM_DoorWaitsTenSecondsForAKey)
     ->Arg(1)
     ->Iterations(1)
     ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// A level-4 game whose aircraft stay on the radar for 13 ticks when nobody
+// steers them: long enough for both measurements.
+constexpr std::uint32_t kLongGameSeed = 2122296;
+constexpr auto kWindow = std::chrono::seconds(8);
+
+void playLongGame(int) {
+  tav::GameState game;
+  tav::GameRandom random(kLongGameSeed);
+  tav::setUpGame(game, 4, 1, random);
+  tav::playPreparedGame(game, tav::ShellHooks{}, 1);
+}
+
+long switchesOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long total = 0, value = 0;
+  while (status >> key) {
+    if (key == "voluntary_ctxt_switches:" && status >> value) total += value;
+  }
+  return total;
+}
+
+// System calls `pid` makes in `window`, counted by strace; -1 without it.
+long systemCallsOf(pid_t pid, std::chrono::seconds window) {
+  if (::access("/usr/bin/strace", X_OK) != 0) return -1;
+  char output[] = "/tmp/tavrel-strace-XXXXXX";
+  const int fd = ::mkstemp(output);
+  if (fd < 0) return -1;
+  ::close(fd);
+  const pid_t tracer = ::fork();
+  if (tracer == 0) {
+    const std::string target = std::to_string(pid);
+    ::execl("/usr/bin/strace", "strace", "-q", "-c", "-o", output, "-p", target.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(window);
+  ::kill(tracer, SIGINT);
+  int status = 0;
+  ::waitpid(tracer, &status, 0);
+  // A door that made no system call at all leaves strace's table empty.
+  long calls = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? -1 : 0;
+  std::ifstream summary(output);
+  for (std::string line; std::getline(summary, line);) {
+    std::istringstream fields(line);
+    std::string a, b, c, d, last;
+    if (!(fields >> a >> b >> c >> d)) continue;
+    std::string word;
+    last = d;
+    while (fields >> word) last = word;
+    if (last == "total") calls = std::stol(d);
+  }
+  ::unlink(output);
+  return calls;
+}
+
+void BM_DoorWaitsInAGame(benchmark::State& state) {
+  const bool running = state.range(0) != 0;
+  double wakeUps = 0, calls = -1;
+  for (auto _ : state) {
+    DoorProcess door({}, playLongGame);
+    if (!door.waitReady()) {
+      state.SkipWithError("the door process did not start");
+      return;
+    }
+    // The caller reads everything, as a terminal does.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      char buffer[4096];
+      while (!stop) {
+        pollfd p{door.caller(), POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && ::read(door.caller(), buffer, sizeof buffer) <= 0) return;
+      }
+    });
+    if (running) ::send(door.caller(), "X", 1, MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long before = switchesOf(door.pid());
+    std::this_thread::sleep_for(kWindow);
+    wakeUps =
+        static_cast<double>(switchesOf(door.pid()) - before) / static_cast<double>(kWindow.count());
+    const long counted = systemCallsOf(door.pid(), kWindow);
+    calls = counted < 0 ? -1 : static_cast<double>(counted) / static_cast<double>(kWindow.count());
+    stop = true;
+    reader.join();
+    door.finish();
+  }
+  const char* where = running ? "in a level-4 game (a tick every 2 s)" : "at the level preview";
+  state.counters["wake_ups_per_s"] = wakeUps;
+  state.counters["system_calls_per_s"] = calls;
+  const double allowed = running ? 0.5 : 1.0 / 60;  // a tick every 2 s; the status clock
+  char callText[64] = "not counted (no strace)";
+  if (calls >= 0)
+    std::snprintf(callText, sizeof callText, "%.1f system calls a second (%.1f a wake-up)", calls,
+                  wakeUps > 0 ? calls / wakeUps : 0);
+  tav::bench::summaryLine(running ? "game" : "preview",
+                          "door %s: %.2f wake-ups a second (target at most %.2f: %s), %s", where,
+                          wakeUps, allowed, wakeUps <= allowed + 0.05 ? "met" : "MISSED", callText);
+}
+
+BENCHMARK(BM_DoorWaitsInAGame)
+    ->ArgName("running")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -35,6 +35,8 @@ class DoorProcess {
 
   /// The caller's end of the line.
   int caller() const { return caller_; }
+  /// The door's process.
+  pid_t pid() const { return pid_; }
   /// Waits for the child's "ready" line; false when the child ended first.
   bool waitReady();
   /// Reads and drops what the door has sent until it is quiet for `quietMs`.

@@ -164,8 +164,9 @@ void doorHangUp();
 /// Resets the caller's colours, restores the sysop's terminal, flushes and
 /// closes the line, and throws DoorReturn.
 [[noreturn]] void doorReturnToBbs();
-/// Waits up to `slice` for input from either side without spinning (the
-/// game's command loop uses it between its polls).
+/// Waits up to `slice` for input from either side without spinning, never
+/// past the next change of the call clock (the game's command loop uses it
+/// between its polls).
 void doorWaitForInput(std::chrono::microseconds slice);
 
 // Local extended keys.

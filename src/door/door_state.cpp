@@ -264,9 +264,13 @@ void doorSetHotKeyHandler(std::function<void(const std::string& key)> handler) {
 
 void doorFlush() { detail::flushOutput(); }
 
+// Never past the next change of the call clock: the status clock and the
+// time limit are looked at when the wait ends.
 void doorWaitForInput(std::chrono::microseconds slice) {
   detail::pumpLocalKeys();
-  detail::waitSlice(slice);
+  const auto untilClockChanges =
+      std::chrono::seconds(detail::secondsUntilClockChanges() - 1) + detail::untilNextSecond();
+  detail::waitSlice(std::min<std::chrono::microseconds>(slice, untilClockChanges));
 }
 
 }  // namespace tav

@@ -55,7 +55,11 @@ void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseco
   }
   const auto ms = slice.count() <= 0 ? 0 : static_cast<int>((slice.count() + 999) / 1000);
   // Interrupted by a signal: back to the runtime, which looks at the carrier.
-  ::poll(fds, count, ms);
+  const int ready = ::poll(fds, count, ms);
+  // The line's descriptor comes first when it is polled at all; what the
+  // poll found spares the line a look of its own.
+  if (line && ready >= 0 && count > 0 && fds[0].fd == line->pollFd())
+    line->notePolled(fds[0].revents != 0);
 }
 
 DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSettings& monitor) {

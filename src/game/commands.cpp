@@ -61,7 +61,7 @@ std::string altitudeEntry(GameState& state) {
     std::string key = doorPollKey();
     if (key == "\r") return entered;
     if (key.empty()) {
-      restBetweenPolls();
+      restBetweenPolls(state);
     } else if (echoColumn < kAltitudeEchoLast) {
       entered += key;
       doorPrintAt(22, ++echoColumn, key);

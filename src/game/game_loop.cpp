@@ -17,9 +17,9 @@ namespace tav {
 
 namespace {
 
-// Short enough that a tick is never late by a noticeable part of a second,
-// long enough that a waiting game costs no measurable processor time.
-constexpr std::chrono::milliseconds kPollSlice{100};
+// The longest a game sleeps between passes; the door wakes it sooner when
+// the call clock changes, and a key or a hang-up at once.
+constexpr std::chrono::seconds kLongestRest{60};
 
 constexpr std::array<std::string_view, 4> kLevelRows{
     "     1      Training         3                   $400           ",
@@ -199,7 +199,25 @@ void runTick(GameState& state) {
   state.lastTickTime = gameClockNow();
 }
 
-void restBetweenPolls() { doorWaitForInput(kPollSlice); }
+// tickCheck runs a tick once the clock, rounded to the second, is more than
+// tickDelay seconds past the last tick: half a second before that second.
+// Before the clock runs there is no tick to wake for.
+std::chrono::microseconds untilNextTick(const GameState& state) {
+  if (!state.started) return kLongestRest;
+  constexpr std::int64_t kSecond = 1000000, kDay = std::int64_t{kSecondsPerDay} * kSecond;
+  const LocalTime t = doorTimeNow();
+  const std::int64_t now = (t.hour * 3600 + t.minute * 60 + t.second) * kSecond + t.microsecond;
+  const std::int64_t due =
+      (std::int64_t{state.lastTickTime} + state.tickDelay + 1) * kSecond - kSecond / 2;
+  std::int64_t left = due - now;
+  if (left < -kDay / 2) left += kDay;  // the tick falls after midnight
+  if (left > kDay / 2) left -= kDay;
+  constexpr std::int64_t kPastTheTick = 1000;
+  return std::chrono::microseconds(std::clamp<std::int64_t>(
+      left + kPastTheTick, kPastTheTick, std::chrono::microseconds(kLongestRest).count()));
+}
+
+void restBetweenPolls(const GameState& state) { doorWaitForInput(untilNextTick(state)); }
 
 std::string runningWait(GameState& state) {
   for (;;) {
@@ -207,7 +225,7 @@ std::string runningWait(GameState& state) {
     std::string key = doorPollKey();
     tickCheck(state);
     if (!key.empty()) return key;
-    restBetweenPolls();
+    restBetweenPolls(state);
   }
 }
 

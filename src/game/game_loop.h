@@ -45,8 +45,9 @@ std::string runningWait(GameState& state);
 /// its pay handed to hooks.recordGame.
 void playPreparedGame(GameState& state, const ShellHooks& hooks, int baseDelay);
 
-/// Rests until input may have arrived (a short slice); used between polls
-/// that found no key.
-void restBetweenPolls();
+/// Rests until input may have arrived or the next tick of `state` is due
+/// (before its clock runs: until a key or a change of the call clock); used
+/// between polls that found no key.
+void restBetweenPolls(const GameState& state);
 
 }  // namespace tav

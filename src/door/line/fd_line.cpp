@@ -56,18 +56,35 @@ void FdLine::compact() {
   }
 }
 
+namespace {
+
+// A look at the descriptor stands for this long: the door's loop asks for
+// input several times a pass, and a byte that arrives meanwhile is seen at
+// the next wait, whose poll returns at once for it.
+constexpr auto kQuietMoment = std::chrono::milliseconds(1);
+
+}  // namespace
+
 bool FdLine::readOnce() {
-  pollfd p{in_, POLLIN, 0};
-  const int ready = ::poll(&p, 1, 0);
-  if (ready < 0) return errno == EINTR;
-  if (ready == 0) return false;
-  if (p.revents & POLLNVAL) {
-    markLost();
-    return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (remembersQuiet() && now - quietAt_ < kQuietMoment) return false;
+  if (!readsWithoutWaiting()) {
+    pollfd p{in_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 0);
+    if (ready < 0) return errno == EINTR;
+    if (ready == 0) {
+      quietAt_ = now;
+      return false;
+    }
+    if (p.revents & POLLNVAL) {
+      markLost();
+      return false;
+    }
   }
   char chunk[kInputBound];
   const ssize_t n = readSome(chunk, kInputBound - buffered());
   const int error = n < 0 ? errno : 0;
+  if (error == EAGAIN) quietAt_ = now;  // EWOULDBLOCK is the same number here
   if (n > 0) decode({chunk, static_cast<std::size_t>(n)}, input_);
   if (n == 0) eof_ = true;  // the bytes already here are still the caller's
   if (n < 0 && error != EINTR && error != EAGAIN && error != EWOULDBLOCK)
@@ -104,21 +121,26 @@ void FdLine::send(std::string_view bytes) {
 
 // The clock starts when bytes are first left over, and every byte the
 // caller takes restarts it: only output nobody takes for the stall time
-// counts as a lost carrier, however much room the socket still has.
-void FdLine::watchUnsent(std::size_t added) {
+// counts as a lost carrier, however much room the socket still has. The
+// socket is looked at a few times within the stall time, not at every
+// write.
+void FdLine::watchUnsent() {
   if (!socket_ || lost_ || released_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook_ < std::chrono::milliseconds(stallMs_ / 4)) return;
   int unsent = 0;
   if (::ioctl(out_, SIOCOUTQ, &unsent) != 0) {
     socket_ = false;  // a socket that cannot tell: the write's own wait must do
     return;
   }
-  const auto now = std::chrono::steady_clock::now();
   lastLook_ = now;
+  const auto written = static_cast<long>(writtenSince_);
+  writtenSince_ = 0;
   if (unsent <= 0) {
     unsent_ = 0;
     return;
   }
-  if (unsent_ == 0 || unsent < unsent_ + static_cast<long>(added))
+  if (unsent_ == 0 || unsent < unsent_ + written)
     lastProgress_ = now;
   else if (now - lastProgress_ >= std::chrono::milliseconds(stallMs_))
     return markLost();
@@ -134,7 +156,8 @@ void FdLine::flush() {
         [] { return hangUpSignalled(); });
     // EPIPE, ECONNRESET, EIO, or a caller who took nothing for too long.
     if (result.error != 0 && result.error != EINTR) markLost();
-    watchUnsent(result.written);
+    writtenSince_ += result.written;
+    watchUnsent();
   }
   queue_.clear();
 }
@@ -152,10 +175,8 @@ void FdLine::flushInput() {
 
 bool FdLine::carrierLost() {
   pull();
-  // Output left in the socket is looked at again once a second, written to
-  // or not.
-  if (unsent_ > 0 && std::chrono::steady_clock::now() - lastLook_ >= std::chrono::seconds(1))
-    watchUnsent(0);
+  // Output left in the socket is looked at again, written to or not.
+  if (unsent_ > 0) watchUnsent();
   if (lost_ || hangUpSignalled()) return true;
   if (eof_ && buffered() == 0) return true;
   return !released_ && !modemCarrier();
@@ -166,6 +187,11 @@ void FdLine::close() {
   flush();
   release();
   released_ = true;
+}
+
+void FdLine::notePolled(bool inputWaits) {
+  quietAt_ =
+      inputWaits ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now();
 }
 
 int FdLine::pollFd() const {

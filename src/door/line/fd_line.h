@@ -38,6 +38,7 @@ class FdLine : public Line {
   bool carrierLost() override;
   void close() override;
   int pollFd() const override;
+  void notePolled(bool inputWaits) override;
 
  protected:
   /// Turns bytes read from the descriptor into the caller's bytes.
@@ -45,6 +46,12 @@ class FdLine : public Line {
   /// Turns the door's bytes into what goes on the wire.
   virtual void encode(std::string_view bytes, std::string& wire) { wire.append(bytes); }
   virtual ssize_t readSome(char* buffer, std::size_t size);
+  /// True when readSome returns at once whether or not bytes wait (a
+  /// socket read with MSG_DONTWAIT): no poll is needed before it.
+  virtual bool readsWithoutWaiting() const { return false; }
+  /// False when every look must go to the descriptor: a serial device
+  /// without modem lines shows its hang-up only to a read.
+  virtual bool remembersQuiet() const { return true; }
   virtual ssize_t writeSome(const char* bytes, std::size_t size);
   /// False when the transport sees the carrier down (the tty's DCD).
   virtual bool modemCarrier() { return true; }
@@ -65,8 +72,8 @@ class FdLine : public Line {
   void pull();
   void compact();
   /// On a socket: ends the line when what the kernel still holds for the
-  /// caller has not shrunk for the stall time (`added`: bytes just written).
-  void watchUnsent(std::size_t added);
+  /// caller has not shrunk for the stall time.
+  void watchUnsent();
   /// Reads what the descriptor has now; false when there is no more.
   bool readOnce();
   std::size_t buffered() const { return input_.size() - readPos_; }
@@ -83,8 +90,12 @@ class FdLine : public Line {
   // buffer grows to megabytes): its own queue says whether anybody takes
   // them.
   bool socket_ = false;
-  long unsent_ = 0;  // what the kernel held at the last look
+  long unsent_ = 0;               // what the kernel held at the last look
+  std::size_t writtenSince_ = 0;  // bytes written since that look
   std::chrono::steady_clock::time_point lastProgress_{}, lastLook_{};
+  // When a look at the descriptor last found no input: a look again within
+  // the same moment (one pass of the door's loop) would find none either.
+  std::chrono::steady_clock::time_point quietAt_{};
 };
 
 }  // namespace tav

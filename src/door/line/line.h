@@ -32,6 +32,9 @@ class Line {
   virtual void close() = 0;
   /// A descriptor to poll(2) for input, or -1.
   virtual int pollFd() const = 0;
+  /// Told by a wait what its poll of pollFd() found: with no input the line
+  /// need not look again at once; with input it looks at the next read.
+  virtual void notePolled(bool inputWaits) { (void)inputWaits; }
   /// A short name for logs and the status line ("stdio", "socket", ...).
   virtual const char* transportName() const = 0;
 };

@@ -38,6 +38,7 @@ class RelayLine : public FdLine {
   ssize_t readSome(char* buffer, std::size_t size) override {
     return ::recv(inFd(), buffer, size, MSG_DONTWAIT);
   }
+  bool readsWithoutWaiting() const override { return true; }
   ssize_t writeSome(const char* bytes, std::size_t size) override {
     return ::send(outFd(), bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
   }

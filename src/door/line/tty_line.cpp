@@ -37,6 +37,7 @@ class TtyLine : public FdLine {
  protected:
   // A device without modem lines (a pty) reports none; its hang-up shows
   // as EIO instead.
+  bool remembersQuiet() const override { return false; }
   bool modemCarrier() override {
     int bits = 0;
     if (::ioctl(inFd(), TIOCMGET, &bits) != 0) return true;
