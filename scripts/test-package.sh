@@ -20,6 +20,7 @@ need() {
   "$repo/scripts/apt-install.sh" "$2"
 }
 need debootstrap debootstrap "the fresh Debian 12 root"
+need lintian lintian "the package's check (no errors or warnings)"
 need perl perl-base "the scripted callers"
 
 # The fresh root, made once and kept outside the checkout; each run works on
@@ -50,6 +51,7 @@ for release in 1 2; do
     fail "make deb DEB_RELEASE=$release: see $packages/make-deb-$release.log"
   cp "$build"/tavrel_*-"$release"_*.deb "$packages/"
 done
+grep -q '^[EW]: ' "$packages/make-deb-1.log" && fail "lintian: $(grep '^[EW]: ' "$packages/make-deb-1.log")"
 make -C "$repo" --no-print-directory deb DEB_BUILD="$build" > /dev/null 2>&1 || true
 deb1=$(ls "$packages"/tavrel_*-1_*.deb)
 deb2=$(ls "$packages"/tavrel_*-2_*.deb)
