@@ -163,6 +163,38 @@ TEST_F(DisplayTest, TheHeadersFormFeedGivesTheLocalScreenTheCallersColour) {
   }
 }
 
+// The caller's terminal scrolls at its own last row; an ANSI caller whose
+// bytes go out as printed gets its scrolling held to the door's window for
+// the call, and freed (the cursor kept) on the way back to the board.
+TEST_F(DisplayTest, OnlyAnAnsiCallerOfPrintedBytesHasItsScrollingHeldToTheWindow) {
+  const std::string hold = "\x1b[1;23r", free = "\x1b[s\x1b[r\x1b[u";
+  const struct {
+    const char* reason;
+    int graphics;
+    RedrawMode redraw;
+    bool held;
+  } cases[] = {
+      {"ANSI caller", 1, RedrawMode::full, true},
+      {"AVATAR caller: no ANSI codes to send it", 2, RedrawMode::full, false},
+      {"plain caller", 0, RedrawMode::full, false},
+      {"compact redraws place every cell and never scroll", 1, RedrawMode::compact, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    HarnessOptions o = level(c.graphics);
+    o.redraw = c.redraw;
+    o.init = false;
+    DoorHarness door(o);
+    door.init();
+    EXPECT_TRUE(door.runUntilReturn([] { doorReturnToBbs(); }));
+    const std::string& sent = door.line().sent();
+    EXPECT_EQ(sent.rfind(hold, 0) == 0, c.held) << "held before the first clear";
+    EXPECT_EQ(count(sent, hold), c.held ? 1 : 0);
+    EXPECT_EQ(sent.size() >= free.size() && sent.substr(sent.size() - free.size()) == free, c.held)
+        << "freed last";
+  }
+}
+
 TEST_F(DisplayTest, AnsweringNoEndsThePaging) {
   const std::string file = write("long.txt", lines(1, 50));
   DoorHarness door;
