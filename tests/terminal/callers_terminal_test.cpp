@@ -569,11 +569,10 @@ void playTheSession(const Route& route) {
 }
 
 std::string synctermCommand(int port, bool statusLine) {
-  // Its own home: no dialling directory or settings of the user's.
-  const std::string home = ::testing::TempDir() + "syncterm-home";
-  std::filesystem::create_directories(home);
-  return "HOME=" + quoted(home) + " " + quoted(syncterm()) + " -iC -q" + (statusLine ? "" : " -c") +
-         " telnet://127.0.0.1:" + std::to_string(port);
+  // A home of its own: no dialling directory or settings of the user's.
+  static const tav::testing::TempDir home("tavrel-syncterm-home-");
+  return "HOME=" + quoted(home.path().string()) + " " + quoted(syncterm()) + " -iC -q" +
+         (statusLine ? "" : " -c") + " telnet://127.0.0.1:" + std::to_string(port);
 }
 
 std::string telnetCommand(int port) {
