@@ -208,9 +208,10 @@ void NodeEndpoint::service() {
   if (!open_) return;
   epoll_event events[kClientBound + 2];
   const int ready = ::epoll_wait(epoll_, events, static_cast<int>(kClientBound + 2), 0);
+  bool connecting = false;
   for (int i = 0; i < ready; ++i) {
     if (events[i].data.fd == listen_) {
-      accept();
+      connecting = true;
       continue;
     }
     if (events[i].data.fd == timer_) {
@@ -221,6 +222,9 @@ void NodeEndpoint::service() {
     for (auto& client : clients_)
       if (client->fd == events[i].data.fd) readFrom(*client);
   }
+  // After the reads: a hello that has come counts before a full table
+  // makes room for newcomers.
+  if (connecting) accept();
   // A status reply may not have fitted at once.
   for (auto& client : clients_)
     if (!client->outbox.empty()) sendOutbox(*client);
