@@ -98,6 +98,15 @@ if as_bbs sh -c ": > /usr/lib/tavrel/tavibbs" 2>/dev/null; then fail "bbs can ch
 printf '"Package Test BBS"\r\n""\r\n0\r\n3\r\n""\r\n""\r\n3\r\n' > "$work/cfg"
 as_bbs sh -c "cat > $door/tavrel.cfg" < "$work/cfg"
 as_bbs tavrel-door-setup --check "$door" > "$work/check.txt" || { cat "$work/check.txt"; fail "the self-check finds fault"; }
+# A file root left in the door (the fault of a door set up as root) is
+# named by the self-check, and setting the door up again gives it to bbs.
+in_root sh -c "echo 'left by root' > $door/tavrel.err"
+if as_bbs tavrel-door-setup --check "$door" > "$work/check.txt"; then fail "the self-check missed root's tavrel.err"; fi
+grep -q "WRONG: bbs cannot write $door/tavrel.err (owner root)" "$work/check.txt" ||
+  fail "the self-check did not name root's file: $(cat "$work/check.txt")"
+in_root tavrel-door-setup "$door" > /dev/null
+as_bbs tavrel-door-setup --check "$door" > "$work/check.txt" || fail "set up again, the door still has root's files"
+rm -f "$root$door/tavrel.err"
 say "door set up as bbs's, self-check clean"
 
 # The board's callers, as bbs: DOOR.SYS on stdio, DOOR32.SYS on a socket.
