@@ -74,7 +74,7 @@ path=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/usr/games
 in_root() { chroot "$root" env PATH=$path "$@"; }
 as_bbs() { chroot --userspec=bbs:bbs "$root" env PATH=$path HOME=/bbs "$@"; }
 door=/bbs/doors/tavrel
-caller() { perl "$work/package-caller.pl" "$@"; }
+play_caller() { perl "$work/package-caller.pl" "$@"; }
 owner_of() { in_root stat -c %U "$1"; }
 
 say "installing $(basename "$deb1")"
@@ -114,10 +114,10 @@ mkdir -p "$root/bbs/node1" "$root/bbs/node2"
 cp "$repo/data/examples/DOOR.SYS" "$root/bbs/node1/DOOR.SYS"
 printf '2\r\n3\r\n38400\r\nPackage Test BBS\r\n1\r\nSue Socket\r\nsue\r\n100\r\n60\r\n1\r\n2\r\n' \
   > "$root/bbs/node2/DOOR32.SYS"
-caller --stdio '?Control Room' '>T' '?Press any key' '> ' '?Control Room' '>Q' '?Top' '> ' -- \
+play_caller --stdio '?Control Room' '>T' '?Press any key' '> ' '?Control Room' '>Q' '?Top' '> ' -- \
   chroot --userspec=bbs:bbs "$root" /bbs/doors/tavrel/start.sh /bbs/node1/DOOR.SYS ||
   fail "the stdio caller (exit $?)"
-caller --socket '?Control Room' '>Q' '?Top' '> ' -- \
+play_caller --socket '?Control Room' '>Q' '?Top' '> ' -- \
   chroot --userspec=bbs:bbs "$root" /bin/sh -c "cd $door && exec ./tavrel /bbs/node2/DOOR32.SYS" ||
   fail "the socket caller (exit $?)"
 [ ! -e "$root$door/tavrel.err" ] || fail "the calls logged errors: $(cat "$root$door/tavrel.err")"
@@ -158,7 +158,7 @@ say "tavibbs SETUP, SETUPHUB and BOTH ran as bbs"
 # the next call runs the new one, through the same link.
 old=$(stat -c %i "$root/usr/lib/tavrel/tavrel")
 rm -f "$work/up" "$work/upgraded"
-caller --stdio '?Control Room' "mark:$work/up" "wait:$work/upgraded" '>Q' '?Top' '> ' -- \
+play_caller --stdio '?Control Room' "mark:$work/up" "wait:$work/upgraded" '>Q' '?Top' '> ' -- \
   chroot --userspec=bbs:bbs "$root" /bbs/doors/tavrel/start.sh /bbs/node1/DOOR.SYS &
 playing=$!
 for _ in $(seq 300); do [ -e "$work/up" ] && break; sleep 0.1; done
@@ -172,7 +172,7 @@ wait "$playing" || fail "the node that played through the upgrade (exit $?)"
 new=$(stat -c %i "$root/usr/lib/tavrel/tavrel")
 [ "$old" != "$new" ] || fail "the upgrade left the old program in place"
 [ "$(in_root stat -L -c %i "$door/tavrel")" = "$new" ] || fail "the door does not run the new program"
-caller --stdio '?Control Room' '>Q' '?Top' '> ' -- \
+play_caller --stdio '?Control Room' '>Q' '?Top' '> ' -- \
   chroot --userspec=bbs:bbs "$root" /bbs/doors/tavrel/start.sh /bbs/node1/DOOR.SYS ||
   fail "a caller after the upgrade"
 say "the door picked up the upgrade; the node playing through it ended normally"
