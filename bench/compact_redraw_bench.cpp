@@ -54,6 +54,7 @@ int changedCells(const Screen& before, const Screen& after) {
 void playTicks(int level, std::uint32_t seed, RedrawMode mode, std::vector<Tick>& ticks) {
   testing::HarnessOptions options;
   options.redraw = mode;
+  options.baudText = "0 BAUD";  // no rate: each tick's update goes out whole
   testing::DoorHarness door(options);
   GameState game;
   GameRandom random(seed);

@@ -3,6 +3,7 @@
 #include "door/door_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "door/real_platform.h"
 
@@ -42,6 +43,12 @@ bool lineOpen() {
   return !s.local && !s.ended && s.platform.line;
 }
 
+CallerScreenSync::Micros microsOfDay() {
+  const LocalTime t = clock().now();
+  return (CallerScreenSync::Micros{t.hour} * 3600 + t.minute * 60 + t.second) * 1000000 +
+         t.microsecond;
+}
+
 }  // namespace
 
 void sendToCaller(std::string_view bytes) {
@@ -57,11 +64,11 @@ void sendRawToCaller(std::string_view bytes) {
 
 // While the local screen is the sysop's alone (the shell) the caller keeps
 // the screen it had.
-void updateCaller() {
+void updateCaller(bool paced) {
   DoorState& s = state();
   if (!s.compact || !lineOpen() || s.callerHeld) return;
   s.callerUpdate.clear();
-  s.callerSync.update(s.emulator.screen(), s.callerUpdate);
+  s.callerSync.update(s.emulator.screen(), s.callerUpdate, microsOfDay(), paced);
   if (!s.callerUpdate.empty()) sendToLine(s.callerUpdate);
 }
 
@@ -70,25 +77,42 @@ void printUnchecked(std::string_view bytes) {
   doorLocalPrint(bytes);
 }
 
-void flushOutput() {
+void flushOutput(bool paced) {
   DoorState& s = state();
   if (s.ended) return;  // the line is closed and the terminal given back
-  updateCaller();
+  updateCaller(paced);
   if (s.platform.line && !s.local) s.platform.line->flush();
   if (s.platform.sysop) s.platform.sysop->present(s.emulator.screen());
 }
 
 // Every pause of the runtime and the game comes here: the caller sees what
 // was printed before it for as long as it lasts.
+// On a slow line the screen goes out as the line takes it during the pause
+// too: a pause never piles seconds of bytes up in front of the caller.
 void pauseTicks(int n) {
-  flushOutput();
-  if (n > 0) clock().pauseTicks(n);
+  flushOutput(true);
+  if (n <= 0) return;
+  auto left = std::chrono::microseconds(std::llround(n * 1e6 / 18.2));
+  for (;;) {
+    const CallerScreenSync::Micros due = state().callerSync.untilDue(microsOfDay());
+    if (!state().compact || due < 0 || std::chrono::microseconds(due) >= left) break;
+    const auto step = std::max(std::chrono::microseconds(due), std::chrono::microseconds(1000));
+    clock().sleep(step);
+    left -= step;
+    flushOutput(true);
+  }
+  if (left.count() > 0) clock().sleep(left);
 }
 
+// A wait is where a slow line is kept from falling behind: the caller's
+// update goes out as the line can take it, and the wait ends when the line
+// can take what is left.
 void waitSlice(std::chrono::microseconds slice) {
-  flushOutput();
+  flushOutput(true);
   // The line's descriptor does not show bytes already read from it.
   if (!state().callerKey.empty() || !state().callerBytes.empty()) return;
+  const CallerScreenSync::Micros due = state().callerSync.untilDue(microsOfDay());
+  if (state().compact && due >= 0) slice = std::min(slice, std::chrono::microseconds(due));
   blockForInput(slice);
 }
 

@@ -107,15 +107,17 @@ void sendToCaller(std::string_view bytes);
 /// now, after the update they follow.
 void sendRawToCaller(std::string_view bytes);
 /// With compact redraws: queues the cells that changed since the last
-/// update for the caller.
-void updateCaller();
+/// update for the caller; `paced`: only what the line's rate lets through
+/// now (CallerScreenSync::update).
+void updateCaller(bool paced = false);
 /// For an ANSI caller whose bytes go out as printed: confines (on) or frees
 /// (off) the terminal's scrolling to the door's window, the cursor kept.
 void holdCallerScrollToWindow(bool on);
 /// Sends to the caller and draws locally, without the clock check.
 void printUnchecked(std::string_view bytes);
-/// Writes what is queued to the line and shows the local screen.
-void flushOutput();
+/// Writes what is queued to the line and shows the local screen; `paced`
+/// as for updateCaller.
+void flushOutput(bool paced = false);
 /// Flushes, then sleeps n ticks on the clock.
 void pauseTicks(int n);
 /// Flushes, then blocks until input may have arrived or the slice passed;

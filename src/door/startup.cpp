@@ -53,8 +53,10 @@ void chooseRedraw() {
   detail::DoorState& s = state();
   s.compact = !s.local && s.graphics >= 1 &&
               redrawsCompactly(s.platform.redraw, detail::numericValue(s.call.baudText));
-  if (s.compact)
+  if (s.compact) {
     s.callerSync.reset(s.windowRows, s.graphics == 2 ? CallerCodes::avatar : CallerCodes::ansi);
+    s.callerSync.setLineRate(detail::numericValue(s.call.baudText));
+  }
 }
 
 void startCallClock() {

@@ -57,6 +57,7 @@ Recording playRecorded(int level, int graphics, RedrawMode mode) {
   HarnessOptions options;
   options.graphics = graphics;
   options.redraw = mode;
+  options.baudText = "0 BAUD";  // no rate: every update goes out whole
   DoorHarness door(options);
   GameState game;
   doorSetHotKeyHandler([&game](const std::string& key) {

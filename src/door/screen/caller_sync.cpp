@@ -49,6 +49,9 @@ void CallerScreenSync::reset(int windowRows, CallerCodes codes) {
   model_.reset(std::min(rows_ + 1, kScreenRows), codes == CallerCodes::avatar);
   known_ = false;
   cursorUncertain_ = true;
+  backlog_ = 0;
+  lastSentAt_ = kNoTime;
+  leftOver_ = false;
 }
 
 void CallerScreenSync::send(std::string_view bytes, std::string& out) {
@@ -183,7 +186,18 @@ std::size_t CallerScreenSync::entryCost(const Run& run, const Screen& want) cons
 // among equals), so a run often starts in the colour the last one ended in,
 // and a key's echo beside the cursor goes first. A screen drawn anew has
 // too many runs for the search and goes in reading order.
-void CallerScreenSync::update(const Screen& want, std::string& out) {
+void CallerScreenSync::update(const Screen& want, std::string& out, Micros now, bool paced) {
+  paced = paced && rate_ > 0 && now != kNoTime;
+  const Micros backlog = backlogAt(now);
+  if (paced && backlog > kResumeBelow) {
+    leftOver_ = true;
+    return;
+  }
+  const std::size_t start = out.size();
+  // Ten bits a byte, as a modem sends them.
+  const std::size_t budget =
+      paced ? static_cast<std::size_t>((kLead - backlog) * rate_ / 10 / 1000000) + 1 : SIZE_MAX;
+  leftOver_ = false;
   if (!known_) {
     send(codes_ == CallerCodes::ansi ? "\x1b[0m\x1b[2J\x1b[H" : "\f", out);
     known_ = true;
@@ -215,27 +229,53 @@ void CallerScreenSync::update(const Screen& want, std::string& out) {
     }
   }
   const bool search = runs_.size() <= kLongestSearch;
-  for (std::size_t left = runs_.size(); left > 0; --left) {
+  // A paced update that cannot send everything sends the cursor's row first:
+  // that is where a key's echo is.
+  const int cursorRow = std::clamp(want.cursorRow, 1, rows_);
+  for (std::size_t left = runs_.size(); left > 0 && !leftOver_; --left) {
     std::size_t best = runs_.size() - left;
     if (search) {
       std::size_t bestCost = SIZE_MAX;
       for (std::size_t i = 0; i < runs_.size() && bestCost > 0; ++i) {
         if (runs_[i].drawn) continue;
-        const std::size_t cost = entryCost(runs_[i], want);
+        std::size_t cost = entryCost(runs_[i], want);
+        if (paced && pending_[runs_[i].first].row != cursorRow) cost += kScreenColumns;
         if (cost < bestCost) {
           best = i;
           bestCost = cost;
         }
       }
     }
-    for (std::size_t i = runs_[best].first; i < runs_[best].end; ++i)
+    for (std::size_t i = runs_[best].first; i < runs_[best].end && !leftOver_; ++i) {
+      if (out.size() - start >= budget) {
+        leftOver_ = true;  // the rest goes with the next update
+        break;
+      }
       draw(pending_[i].row, pending_[i].column, want, out);
-    runs_[best].drawn = true;
+    }
+    runs_[best].drawn = !leftOver_;
   }
-  const int cursorRow = std::clamp(want.cursorRow, 1, rows_);
   if (cursorUncertain_ || model_.row() != cursorRow || model_.column() != want.cursorColumn)
     send(moveBytes(cursorRow, want.cursorColumn, want), out);
   cursorUncertain_ = false;
+  if (rate_ > 0 && now != kNoTime) {
+    backlog_ = backlog + static_cast<Micros>(out.size() - start) * 10 * 1000000 / rate_;
+    lastSentAt_ = now;
+  }
+}
+
+// The day wraps at midnight: a time before the last send is the next day's.
+CallerScreenSync::Micros CallerScreenSync::backlogAt(Micros now) const {
+  if (rate_ == 0 || now == kNoTime || lastSentAt_ == kNoTime) return 0;
+  constexpr Micros kDay = Micros{86400} * 1000000;
+  Micros passed = now - lastSentAt_;
+  if (passed < 0) passed += kDay;
+  return std::max<Micros>(0, backlog_ - passed);
+}
+
+CallerScreenSync::Micros CallerScreenSync::untilDue(Micros now) const {
+  if (!leftOver_) return -1;
+  return std::max<Micros>(0, backlogAt(now) - kResumeBelow);
 }
 
 }  // namespace tav

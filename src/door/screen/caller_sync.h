@@ -33,7 +33,29 @@ class CallerScreenSync {
   /// where want has it; nothing when the caller already shows all of it. The
   /// one cell that would scroll the caller's screen (the last of the bottom
   /// row below a full-height window) is left as it is.
-  void update(const Screen& want, std::string& out);
+  void update(const Screen& want, std::string& out) { update(want, out, kNoTime, false); }
+
+  /// The caller's line rate in bit/s (0: unknown, nothing is paced).
+  void setLineRate(int bitsPerSecond) { rate_ = bitsPerSecond > 0 ? bitsPerSecond : 0; }
+  /// A time on the door's clock: microseconds of the day.
+  using Micros = std::int64_t;
+  static constexpr Micros kNoTime = -1;
+  /// The update at `now`. `paced`: while the line is still sending earlier
+  /// updates (by its rate) nothing is sent, and then only what keeps the
+  /// line at most kLead ahead of the caller, the cursor's row first (a
+  /// key's echo); the rest is merged into the next update, so the caller
+  /// never watches old screens go by. Unpaced: everything, at once.
+  void update(const Screen& want, std::string& out, Micros now, bool paced);
+  /// Microseconds from `now` until a paced update would send what an
+  /// earlier one left; -1 when nothing was left.
+  Micros untilDue(Micros now) const;
+  /// How long the line needs for what was sent to it and is not through yet
+  /// at `now`, by its rate (0 when the rate is unknown).
+  Micros backlogAt(Micros now) const;
+
+  /// The most the line runs ahead of the caller, and the backlog below
+  /// which a paced update sends again.
+  static constexpr Micros kLead = 300000, kResumeBelow = 150000;
 
  private:
   void send(std::string_view bytes, std::string& out);
@@ -67,6 +89,10 @@ class CallerScreenSync {
   bool cursorUncertain_ = true;
   std::vector<Place> pending_;  // the cells an update draws, in reading order
   std::vector<Run> runs_;
+  int rate_ = 0;
+  // What the line still had to send at lastSentAt_, in microseconds.
+  Micros backlog_ = 0, lastSentAt_ = kNoTime;
+  bool leftOver_ = false;  // a paced update stopped before the end
 };
 
 }  // namespace tav
