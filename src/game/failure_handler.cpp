@@ -9,6 +9,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "door/door.h"
@@ -48,7 +49,8 @@ void tellSystemLog(std::string_view cause) {
 
 // A full disk or a read-only door directory keeps tavrel.err from being
 // written: the cause goes to standard error and the system log as well, so
-// it always reaches the sysop.
+// it always reaches the sysop. Those are shared by every door of the board,
+// so they also name the door directory the cause was met in.
 void logForSysop(std::string_view cause) {
   try {
     appendFile(kErrorLogFileName,
@@ -56,8 +58,11 @@ void logForSysop(std::string_view cause) {
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }
-  tellStandardError(cause);
-  tellSystemLog(cause);
+  char buffer[PATH_MAX];
+  const std::string placed =
+      std::string(cause) + " (in " + (::getcwd(buffer, sizeof buffer) ? buffer : "?") + ")";
+  tellStandardError(placed);
+  tellSystemLog(placed);
 }
 
 void reportBeforeDoor(std::string_view message) {

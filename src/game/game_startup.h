@@ -37,9 +37,10 @@ void gameHotKey(const std::string& key, GameState& game);
 inline constexpr std::string_view kErrorLogFileName = "tavrel.err";
 
 /// Appends a line (date, time, text) to the sysop's error log, and writes
-/// the text to the system log (syslog, as "tavrel") and to standard error
-/// when that goes somewhere of its own (not a terminal, not the caller's
-/// stdio line). A log that cannot be written is skipped; never throws.
+/// the text with the door directory ("(in DIR)") to the system log (syslog,
+/// as "tavrel") and to standard error when that goes somewhere of its own
+/// (not a terminal, not the caller's stdio line). A log that cannot be
+/// written is skipped; never throws.
 void logForSysop(std::string_view cause);
 
 /// Shows a message when the door is not running yet: on the sysop's terminal

@@ -296,6 +296,10 @@ TEST_F(DoorLines, ADetachedDoorTellsTheSysopWhyItEnded) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
     const std::string stderrText = readAll(errors[0]);
     EXPECT_NE(stderrText.find(c.cause), std::string::npos) << stderrText;
+    if (c.log != kNotLogged) {
+      // A board's log holds every door's lines: each names its directory.
+      EXPECT_NE(stderrText.find(" (in " + dir_.string() + ")"), std::string::npos) << stderrText;
+    }
     if (c.log == kLogged) {
       EXPECT_NE(fileText(dir_ / "tavrel.err").find(c.cause), std::string::npos);
     }
