@@ -156,8 +156,8 @@ class Reference {
         };
         shown.foreground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc(cell.fg, 7);
         if (cell.attrs.bold && shown.foreground >= 0 && shown.foreground < 8) shown.foreground += 8;
-        if (cell.attrs.reverse) std::swap(shown.foreground, shown.background);
         shown.background = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc(cell.bg, 0) & 7;
+        if (cell.attrs.reverse) std::swap(shown.foreground, shown.background);
       }
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
@@ -344,7 +344,7 @@ class TmuxPane {
   // The SGR of capture-pane -e and UTF-8 text, row by row.
   static void parse(const std::string& text, ShownScreen& out) {
     int row = 1, column = 1, foreground = 7, background = 0;
-    bool bold = false;
+    bool bold = false, reverse = false;
     const auto colour = [&] { return foreground < 8 && bold ? foreground + 8 : foreground; };
     for (std::size_t i = 0; i < text.size() && row <= out.rows;) {
       const auto byte = static_cast<unsigned char>(text[i]);
@@ -358,7 +358,7 @@ class TmuxPane {
         std::size_t end = i + 2;
         while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7e)) ++end;
         if (end < text.size() && text[end] == 'm')
-          sgr(text.substr(i + 2, end - i - 2), foreground, background, bold);
+          sgr(text.substr(i + 2, end - i - 2), foreground, background, bold, reverse);
         i = end + 1;
         continue;
       }
@@ -373,12 +373,15 @@ class TmuxPane {
       for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
         c = (c << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
       i += static_cast<std::size_t>(length);
-      if (column <= 80) out.at(row, column) = ShownCell{c, colour(), background};
+      ShownCell cell{c, colour(), background};
+      if (reverse) std::swap(cell.foreground, cell.background);
+      if (column <= 80) out.at(row, column) = cell;
       ++column;
     }
   }
 
-  static void sgr(const std::string& parameters, int& foreground, int& background, bool& bold) {
+  static void sgr(const std::string& parameters, int& foreground, int& background, bool& bold,
+                  bool& reverse) {
     std::vector<int> values;
     std::string number;
     for (const char c : parameters + ";") {
@@ -391,9 +394,11 @@ class TmuxPane {
     }
     for (std::size_t k = 0; k < values.size(); ++k) {
       const int v = values[k];
-      if (v == 0) foreground = 7, background = 0, bold = false;
+      if (v == 0) foreground = 7, background = 0, bold = reverse = false;
       if (v == 1) bold = true;
       if (v == 22) bold = false;
+      if (v == 7) reverse = true;
+      if (v == 27) reverse = false;
       if (v >= 30 && v <= 37) foreground = kAnsiToPc[v - 30];
       if (v == 39) foreground = 7;
       if (v >= 40 && v <= 47) background = kAnsiToPc[v - 40];
