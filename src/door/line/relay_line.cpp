@@ -67,25 +67,17 @@ HostPort splitAddress(const std::string& address) {
 int connectWithin(int fd, const sockaddr* address, socklen_t length, int timeoutMs) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return errno;
-  int error = 0;
-  if (::connect(fd, address, length) != 0) {
-    error = errno;
-    if (error == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int ready;
-      while ((ready = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
-      }
-      socklen_t size = sizeof error;
-      if (ready < 0)
-        error = errno;
-      else if (ready == 0)
-        error = ETIMEDOUT;
-      else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
-        error = errno;
-    }
+  if (::connect(fd, address, length) != 0 && errno != EINPROGRESS) return errno;
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  while ((ready = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
   }
-  if (error == 0 && ::fcntl(fd, F_SETFL, flags) != 0) error = errno;
-  return error;
+  if (ready == 0) return ETIMEDOUT;
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+  if (error != 0) return error;
+  return ::fcntl(fd, F_SETFL, flags) == 0 ? 0 : errno;
 }
 
 }  // namespace
