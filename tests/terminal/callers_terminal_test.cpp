@@ -535,7 +535,14 @@ void playTheSession(const Route& route) {
 
   step("the level table", "P", "At which level would you like to play");
   step("level 1: the preview", "1", "Press X to Start Game.");
-  step("level 1: the speed asked", "XS", "Enter new speed setting.");
+  // X starts the clock and takes the preview away; a key typed before that
+  // is dropped with the typed-ahead input.
+  const auto startTheClock = [&] {
+    s.type("X");
+    ASSERT_TRUE(s.waitFor("Press X to Start Game.", false)) << s.want().dump();
+  };
+  startTheClock();
+  step("level 1: the speed asked", "S", "Enter new speed setting.");
   s.type("2");
   step("level 1: quick help", "H", "QUICK HELP");
   s.type(" ");
@@ -545,7 +552,8 @@ void playTheSession(const Route& route) {
   step("level 1: on strike, the title again", "G", "uit to");
 
   step("level 4: the preview", "P4", "Press X to Start Game.");
-  step("level 4: which aircraft to turn", "XT", "Which aircraft do you wish to turn");
+  startTheClock();
+  step("level 4: which aircraft to turn", "T", "Which aircraft do you wish to turn");
   s.type("1");
   s.type("8");
   ASSERT_TRUE(s.waitFor("Which aircraft do you wish to turn", false)) << s.want().dump();
