@@ -33,6 +33,16 @@ std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
   return openSysopTerminal(STDIN_FILENO, STDOUT_FILENO);
 }
 
+// What the node's monitor shows of the running call. The caller as the call
+// names him: the program's form of the drop file's name ("John Smith" for
+// "JOHN SMITH"), as on its status row.
+void liveCallFacts(monitor::NodeFacts& facts) {
+  if (!doorCall().callerName.empty()) facts.callerName = doorCall().callerName;
+  facts.minutesLeft = doorMinutesLeft();
+  facts.activity = doorActivity();
+  facts.idleSeconds = doorIdleSeconds();
+}
+
 }  // namespace
 
 // The one wait for input of a real call (the runtime's, when the platform
@@ -76,7 +86,7 @@ DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSetti
   // Every node with a remote caller can be watched and steered by the sysop.
   if (platform.line && !monitor.folder.empty())
     platform.sysop = monitor::withNodeEndpoint(std::move(platform.sysop), context, *platform.line,
-                                               monitor.folder, monitor.logProblem);
+                                               monitor.folder, liveCallFacts, monitor.logProblem);
   return platform;
 }
 

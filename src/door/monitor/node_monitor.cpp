@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "door/door.h"
 #include "door/monitor/node_endpoint.h"
 #include "door/terminal/sysop_pair.h"
 
@@ -35,7 +34,8 @@ bool socketAnswers(const std::string& path) {
 
 std::unique_ptr<SysopTerminal> withNodeEndpoint(
     std::unique_ptr<SysopTerminal> local, const DoorContext& context, const Line& line,
-    const std::string& folder, const std::function<void(std::string_view)>& logProblem) {
+    const std::string& folder, const LiveCallFacts& liveFacts,
+    const std::function<void(std::string_view)>& logProblem) {
   const auto log = [&](const std::string& text) {
     if (logProblem) logProblem("Node monitor: " + text);
   };
@@ -57,14 +57,9 @@ std::unique_ptr<SysopTerminal> withNodeEndpoint(
   int node = claimed;
   for (int tries = 0; !endpoint && tries < kFreeNumberTries; ++tries, ++node) {
     fixed.node = node;
-    auto facts = [fixed] {
+    auto facts = [fixed, liveFacts] {
       NodeFacts now = fixed;
-      // The caller as the running call names him: the program's form of the
-      // drop file's name ("John Smith" for "JOHN SMITH"), as on its status row.
-      if (!doorCall().callerName.empty()) now.callerName = doorCall().callerName;
-      now.minutesLeft = doorMinutesLeft();
-      now.activity = doorActivity();
-      now.idleSeconds = doorIdleSeconds();
+      if (liveFacts) liveFacts(now);
       return now;
     };
     problem.clear();
