@@ -59,8 +59,11 @@ deb2=$(ls "$packages"/tavrel_*-2_*.deb)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-package-XXXXXX")
 root="$work/root"
 cleanup() {
-  for mount in dev/pts dev proc; do umount "$root/$mount" 2>/dev/null || true; done
-  rm -rf "$work"
+  for mount in dev/pts dev proc; do
+    umount "$root/$mount" 2>/dev/null || umount -l "$root/$mount" 2>/dev/null || true
+  done
+  # Never into a mount still there: that would be the host's own /dev.
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 cp -a "$base" "$root"
