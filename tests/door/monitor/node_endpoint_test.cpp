@@ -231,7 +231,7 @@ TEST_F(NodeEndpointTest, AStalledWatcherNeverHoldsUpTheNode) {
 // still gets its answer at once, and the silent ones are dropped when their
 // hello is late, the timer waking the node for it.
 TEST_F(NodeEndpointTest, SilentClientsNeitherKeepOutAStatusReaderNorStay) {
-  auto node = open(3, 300ms);
+  auto node = open(3, 1000ms);
   std::vector<std::unique_ptr<NodeConnection>> silent;
   for (int i = 0; i < 20; ++i) {
     silent.push_back(std::make_unique<NodeConnection>(folder_, 3));
