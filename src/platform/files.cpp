@@ -106,6 +106,16 @@ int openResolved(const std::string& path, int flags) {
 // The work file of a replacement: the name, this mark and the writer's pid.
 constexpr char kTemporaryMark[] = ".tmp";
 
+// Creates a replacement's work file, whose name anyone who can write the
+// directory can foresee: one left by an earlier process of this pid goes,
+// and the new one is made afresh, never opened through a link planted in its
+// place (the league utility may run as root in the board user's directory).
+int createTemporary(const std::string& temporary) {
+  beforeFileSystemCall();
+  ::unlink(temporary.c_str());
+  return openResolved(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
 // A rename is durable only once its directory is on disk too: without this a
 // power cut can bring back the old file, or neither.
 void flushDirectoryOf(const std::string& path) {
@@ -231,7 +241,7 @@ void appendFile(std::string_view name, std::string_view bytes) {
 void replaceFile(std::string_view name, std::string_view bytes) {
   const std::string path = resolvePath(name);
   const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
-  const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = createTemporary(temporary);
   struct stat old {};
   // The new file keeps the old one's mode. fchmod of a file this process
   // has just created fails only on a read-only file system, where the open
@@ -446,7 +456,7 @@ void FileReplacements::stage(std::string_view name, std::string_view bytes) {
 
 void FileReplacements::stageResolved(const std::string& path, std::string_view bytes) {
   std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
-  const int fd = openResolved(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  const int fd = createTemporary(temporary);
   staged_.push_back({temporary, path});
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);

@@ -137,6 +137,28 @@ TEST_F(FilesTest, FlushingTogetherReportsAFileWithItsOwnFailure) {
   }
 }
 
+// A replacement's work file has a name anyone who may write the directory
+// can foresee: a link planted there is replaced, its target never written.
+TEST_F(FilesTest, AReplacementNeverWritesThroughALinkAtItsWorkFile) {
+  const std::string elsewhere = dir_ + "elsewhere.txt";
+  put("elsewhere.txt", "keep");
+  for (const bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "staged with others" : "one file");
+    const std::string name = dir_ + (staged ? "staged.txt" : "alone.txt");
+    fs::create_symlink(elsewhere, temporaryNameOf(name));
+    if (staged) {
+      FileReplacements replacements;
+      replacements.stage(name, "new");
+      replacements.commit();
+    } else {
+      replaceFile(name, "new");
+    }
+    EXPECT_EQ(readFile(name), "new");
+    EXPECT_EQ(readFile(elsewhere), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporaryNameOf(name))));
+  }
+}
+
 TEST_F(FilesTest, LockIsExclusiveAndCreatesItsFile) {
   const std::string name = dir_ + "tavrel.lck";
   {
