@@ -1,6 +1,7 @@
 // Display files and prompts: one engine (doorDisplay) behind art screens,
 // paged text files and single-key prompts, with pause and stop keys.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -145,16 +146,36 @@ void showFile(std::string_view source, Showing& show) {
     showBlocks(source, show);
 }
 
+// An AVATAR terminal has no scroll region: once a file has scrolled the
+// door's window, the caller's taller screen (24 or 25 rows) is a row or two
+// out of step with it, and a prompt placed after the file would land on its
+// text. The caller's window is drawn anew from the local screen instead,
+// ending in the local colour and cursor. (An ANSI caller's scrolling is held
+// to the window for the whole call; compact redraws never scroll.)
+void bringAvatarCallerInStep(std::uint64_t scrollsBefore) {
+  const detail::DoorState& s = state();
+  if (s.graphics != 2 || s.compact || s.local || s.emulator.textScrolls() == scrollsBefore) return;
+  CallerScreenSync sync;
+  sync.reset(s.windowRows, CallerCodes::avatar);
+  std::string bytes;
+  sync.update(s.emulator.screen(), bytes);
+  bytes += {'\x16', '\x01', static_cast<char>(s.emulator.attribute())};
+  detail::sendRawToCaller(bytes);
+}
+
 }  // namespace
 
 void doorDisplay(std::string_view source, DisplayMode mode, std::string& keySet) {
   keySet = doorUpperCase(keySet);
   doorTimeCheck();
   Showing show{mode, keySet};
-  if (mode == DisplayMode::kText || mode == DisplayMode::kTextThenKey)
+  if (mode == DisplayMode::kText || mode == DisplayMode::kTextThenKey) {
     showText(source, show);
-  else
-    showFile(source, show);
+    return;
+  }
+  const std::uint64_t scrollsBefore = state().emulator.textScrolls();
+  showFile(source, show);
+  bringAvatarCallerInStep(scrollsBefore);
 }
 
 void doorShowArt(std::string_view baseName, std::string_view keySet, std::string& result,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "door/screen/emulator.h"
 #include "support/door_harness.h"
 
 namespace tav {
@@ -193,6 +194,39 @@ TEST_F(DisplayTest, OnlyAnAnsiCallerOfPrintedBytesHasItsScrollingHeldToTheWindow
     EXPECT_EQ(sent.size() >= free.size() && sent.substr(sent.size() - free.size()) == free, c.held)
         << "freed last";
   }
+}
+
+// An AVATAR terminal scrolls at its own last row, below the door's window:
+// after a file that scrolled the window its screen is drawn anew, so that a
+// prompt placed after the file lands under the text on a 25-row caller too.
+TEST_F(DisplayTest, AnAvatarCallersScreenIsInStepAfterAFileThatScrolled) {
+  write("long.ans", lines(1, 30));
+  write("short.ans", lines(1, 5));
+  DoorHarness door(level(2));
+  std::string result;
+  doorShowArt(path("short"), "A", result, AfterShowing::kReturn);
+  doorFlush();
+  EXPECT_EQ(door.line().sent(), lines(1, 5)) << "a file that did not scroll goes as it is";
+
+  doorCls();
+  doorShowArt(path("long"), "A", result, AfterShowing::kReturn);
+  doorColor(14, 0);
+  doorPrintAt(23, 30, "PROMPT");
+  doorFlush();
+  Emulator caller;  // the caller's terminal: 25 rows, all of them scrolling
+  caller.reset(25, true);
+  caller.feed(door.line().sent());
+  for (int r = 1; r <= 23; ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    EXPECT_EQ(caller.screen().rowText(r), door.screen().rowText(r));
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(caller.screen().at(r, c).attribute, door.cell(r, c).attribute) << "column " << c;
+  }
+  EXPECT_EQ(door.row(22), "line 30");
+  EXPECT_EQ(door.row(23), std::string(29, ' ') + "PROMPT");
+  EXPECT_EQ(caller.screen().rowText(24), std::string(80, ' '));
+  EXPECT_EQ(caller.row(), 23);
+  EXPECT_EQ(caller.column(), 36);
 }
 
 TEST_F(DisplayTest, AnsweringNoEndsThePaging) {

@@ -101,4 +101,47 @@ TEST(CallerHeights, ScrolledScreensKeepTheirPromptsOnTheirOwnRows) {
   expectInStep(call, "the top ten");
 }
 
+// An AVATAR caller (whose terminal has no scroll region) at 25 and 24 rows:
+// after the instructions have scrolled, the door draws the caller's window
+// anew, and the prompt lands under the text.
+TEST(CallerHeights, AnAvatarCallersPromptAfterTheInstructionsIsUnderTheText) {
+  DoorDirectory dir;
+  std::vector<std::string> drop = tav::testing::sampleDoor32(Call::kSocketHandle);
+  drop[9] = "2";  // the emulation: AVATAR
+  Call call(dir, Transport::socket, dir.writeDropFile("DOOR32.SYS", drop));
+  ASSERT_TRUE(call.pumpUntil([&] { return call.received().find("uit to") != std::string::npos; }));
+  call.settle();
+  call.type("I");
+  const auto count = [&](std::string_view text) {
+    int n = 0;
+    for (auto at = call.received().find(text); at != std::string::npos;
+         at = call.received().find(text, at + 1))
+      ++n;
+    return n;
+  };
+  for (int page = 1; page <= 2; ++page) {
+    ASSERT_TRUE(call.pumpUntil([&] { return count("More Y/n?") == page; }));
+    call.settle();
+    call.type("\r");
+  }
+  ASSERT_TRUE(call.pumpUntil([&] { return count(kPressAnyKey) == 1; }));
+  call.settle();
+  TelnetReader telnet;
+  const std::string data = telnet.data(call.received());
+  tav::Emulator door;
+  door.reset(23, true);
+  door.feed(data);
+  for (const int rows : {25, 24}) {
+    SCOPED_TRACE("a caller of " + std::to_string(rows) + " rows");
+    tav::Emulator caller;  // an AVATAR terminal, scrolling at its own last row
+    caller.reset(rows, true);
+    caller.feed(data);
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(emulatorRow(caller, r), emulatorRow(door, r)) << r;
+    std::string prompt = emulatorRow(caller, 23);
+    prompt.erase(0, prompt.find_first_not_of(' '));
+    EXPECT_EQ(prompt, kPressAnyKey);
+    EXPECT_EQ(emulatorRow(caller, 24), "");
+  }
+}
+
 }  // namespace

@@ -243,6 +243,7 @@ void Emulator::putCharacter(std::uint8_t character, bool honourInsert) {
 void Emulator::lineFeed() {
   if (++screen_.cursorRow <= bottom_) return;
   screen_.cursorRow = bottom_;
+  ++textScrolls_;
   scrollWindowUp();
 }
 

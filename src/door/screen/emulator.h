@@ -49,6 +49,9 @@ class Emulator {
   /// Scrolls the window up one line; the new bottom line is blank in the
   /// current attribute.
   void scrollWindowUp();
+  /// How often text has scrolled the window up at its bottom (a line feed
+  /// or a wrap there), since the start.
+  std::uint64_t textScrolls() const { return textScrolls_; }
 
  private:
   enum class Parser : std::uint8_t { normal, escape, sequence };
@@ -123,6 +126,7 @@ class Emulator {
   std::uint8_t attribute_ = 7;
   bool avatarCodes_ = false;
   bool formFeedKeepsColour_ = false;
+  std::uint64_t textScrolls_ = 0;
   bool insertMode_ = false;
   Parser parser_ = Parser::normal;
   int number_ = 0;
