@@ -169,9 +169,10 @@ long systemCallsOf(pid_t pid, std::chrono::seconds window) {
 
 void BM_DoorWaitsInAGame(benchmark::State& state) {
   const bool running = state.range(0) != 0;
+  const bool monitored = state.range(1) != 0;
   double wakeUps = 0, calls = -1;
   for (auto _ : state) {
-    DoorProcess door({}, playLongGame);
+    DoorProcess door({.monitored = monitored}, playLongGame);
     if (!door.waitReady()) {
       state.SkipWithError("the door process did not start");
       return;
@@ -197,7 +198,9 @@ void BM_DoorWaitsInAGame(benchmark::State& state) {
     reader.join();
     door.finish();
   }
-  const char* where = running ? "in a level-4 game (a tick every 2 s)" : "at the level preview";
+  const std::string where =
+      std::string(running ? "in a level-4 game (a tick every 2 s)" : "at the level preview") +
+      (monitored ? ", node monitor listening" : ", no node monitor");
   state.counters["wake_ups_per_s"] = wakeUps;
   state.counters["system_calls_per_s"] = calls;
   const double allowed = running ? 0.5 : 1.0 / 60;  // a tick every 2 s; the status clock
@@ -205,15 +208,15 @@ void BM_DoorWaitsInAGame(benchmark::State& state) {
   if (calls >= 0)
     std::snprintf(callText, sizeof callText, "%.1f system calls a second (%.1f a wake-up)", calls,
                   wakeUps > 0 ? calls / wakeUps : 0);
-  tav::bench::summaryLine(running ? "game" : "preview",
-                          "door %s: %.2f wake-ups a second (target at most %.2f: %s), %s", where,
-                          wakeUps, allowed, wakeUps <= allowed + 0.05 ? "met" : "MISSED", callText);
+  tav::bench::summaryLine(
+      std::string(running ? "game" : "preview") + (monitored ? " monitored" : ""),
+      "door %s: %.2f wake-ups a second (target at most %.2f: %s), %s", where.c_str(), wakeUps,
+      allowed, wakeUps <= allowed + 0.05 ? "met" : "MISSED", callText);
 }
 
 BENCHMARK(BM_DoorWaitsInAGame)
-    ->ArgName("running")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"running", "monitored"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

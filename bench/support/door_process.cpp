@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
@@ -47,13 +48,24 @@ void takeStdio(int ttyFd) {
   if (fd > STDOUT_FILENO) ::close(fd);
 }
 
-[[noreturn]] void runChild(int doorFd, int reportFd, int ttyFd,
+// A nodes folder the child's endpoint listens in; empty when unmonitored.
+std::string nodesFolderFor(bool monitored) {
+  if (!monitored) return {};
+  char folder[] = "/tmp/tavrel-bench-nodes-XXXXXX";
+  check(::mkdtemp(folder) != nullptr, "mkdtemp failed");
+  return std::string(folder) + "/";
+}
+
+[[noreturn]] void runChild(int doorFd, int reportFd, int ttyFd, bool monitored,
                            const std::function<void(int)>& body) {
   takeStdio(ttyFd);
   fillContext(doorFd);
   int status = 0;
+  std::string folder;
   try {
-    doorUsePlatform(makeRealPlatform(doorContext));
+    folder = nodesFolderFor(monitored);
+    const NodeMonitorSettings monitor{folder, [](std::string_view) {}};
+    doorUsePlatform(makeRealPlatform(doorContext, monitor));
     GameState game;  // the sysop's keys of the bench's door act on it
     gameStartSequence(game);
     doorFlush();
@@ -64,6 +76,7 @@ void takeStdio(int ttyFd) {
     std::fprintf(stderr, "door process: %s\n", error.what());
     status = 1;
   }
+  if (!folder.empty()) std::filesystem::remove_all(folder);
   ::_exit(status);
 }
 
@@ -82,7 +95,7 @@ DoorProcess::DoorProcess(DoorProcessOptions options, std::function<void(int)> bo
     ::close(pair[0]);
     ::close(pipeFds[0]);
     if (ptyMaster_ >= 0) ::close(ptyMaster_);
-    runChild(pair[1], pipeFds[1], slave, body);
+    runChild(pair[1], pipeFds[1], slave, options.monitored, body);
   }
   ::close(pair[1]);
   ::close(pipeFds[1]);

@@ -19,6 +19,9 @@ struct DoorProcessOptions {
   /// open and shown the local screen; false: a headless board (stdin and
   /// stdout are /dev/null).
   bool sysopTerminal = false;
+  /// true: the node's monitor endpoint listens in a nodes folder of its own
+  /// (in a temporary directory), as on a board whose door directory has one.
+  bool monitored = false;
 };
 
 class DoorProcess {
