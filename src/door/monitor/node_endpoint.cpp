@@ -208,6 +208,7 @@ void NodeEndpoint::service() {
   if (!open_) return;
   epoll_event events[kClientBound + 2];
   const int ready = ::epoll_wait(epoll_, events, static_cast<int>(kClientBound + 2), 0);
+  lastFoundNothing_ = ready <= 0;
   bool connecting = false;
   for (int i = 0; i < ready; ++i) {
     if (events[i].data.fd == listen_) {
@@ -231,6 +232,17 @@ void NodeEndpoint::service() {
   dropLate();
   dropClosed();
   armTimer();
+}
+
+// The door asks for keys at every print: a look that found nothing stands
+// for a millisecond, so a screenful of prints makes one look, not one a
+// print. A key that came meanwhile waits at most that long; after a look
+// that found something, the next one looks again at once.
+void NodeEndpoint::serviceNowAndThen() {
+  const auto now = std::chrono::steady_clock::now();
+  if (lastFoundNothing_ && now - lastService_ < std::chrono::milliseconds(1)) return;
+  lastService_ = now;
+  service();
 }
 
 // At most a table's worth of connections a pass: one who connects again and
@@ -325,6 +337,8 @@ void NodeEndpoint::armTimer() {
     if (client->greeted && !client->closing) continue;
     if (!first || client->deadline < *first) first = client->deadline;
   }
+  if (first == armedFor_) return;  // set as it is: no system call
+  armedFor_ = first;
   itimerspec when{};
   if (first) {
     const auto left =
@@ -433,7 +447,7 @@ void NodeEndpoint::chooseSteering() {
 }
 
 bool NodeEndpoint::keyWaiting() {
-  service();
+  if (keys_.empty()) serviceNowAndThen();
   return !keys_.empty();
 }
 
