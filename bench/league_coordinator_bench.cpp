@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kPlayers = 100;
 
 std::string code(int i) {
-  char text[8];
+  char text[16];  // room for any int, so the compiler sees no cut
   std::snprintf(text, sizeof text, "%03d", i);
   return text;
 }
