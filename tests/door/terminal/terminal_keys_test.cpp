@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/line_fds.h"
+#include "door/line/line_fds.h"
 #include "door/screen/emulator.h"
 #include "door/terminal/terminal_sysop.h"
 #include "support/temp_dir.h"
