@@ -21,6 +21,7 @@
 #include "game/radar.h"
 #include "platform/clock.h"
 #include "support/bench_caller.h"
+#include "support/fake_clock.h"
 #include "support/summary.h"
 
 namespace {

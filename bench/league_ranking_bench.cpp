@@ -21,6 +21,7 @@
 #include "ibbs/exchange_steps.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/league_board.h"
 
 extern char** environ;

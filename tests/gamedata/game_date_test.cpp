@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace tav {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "ibbs/console.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace tav {
 namespace {

@@ -13,6 +13,7 @@
 #include "ibbs/console.h"
 #include "ibbs/error_reporter.h"
 #include "ibbs/run_context.h"
+#include "support/fake_clock.h"
 #include "tav_version.h"
 
 namespace tav {

@@ -12,6 +12,7 @@
 #include "ibbs/console.h"
 #include "ibbs/run_context.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace tav::testing {

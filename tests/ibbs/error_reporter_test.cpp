@@ -9,6 +9,7 @@
 
 #include "driver_test_board.h"
 #include "platform/failure.h"
+#include "support/fake_clock.h"
 
 namespace tav {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure.h"
+#include "support/fake_clock.h"
 #include "support/league_board.h"
 #include "support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 #include "ibbs/ibbs_config.h"
 #include "ibbs/setup_commands.h"
 #include "platform/failure.h"
+#include "support/fake_clock.h"
 #include "tav_version.h"
 
 namespace tav {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/fake_clock.h"
+
 namespace tav {
 namespace {
 

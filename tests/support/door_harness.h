@@ -12,6 +12,7 @@
 #include "door/dropfile/context.h"
 #include "door/screen/screen.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/scripted_line.h"
 #include "support/scripted_sysop.h"
 

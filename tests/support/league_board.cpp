@@ -9,6 +9,7 @@
 #include "ibbs/error_reporter.h"
 #include "ibbs/run_context.h"
 #include "records/record_writer.h"
+#include "support/fake_clock.h"
 
 namespace tav::testing {
 
