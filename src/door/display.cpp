@@ -64,11 +64,11 @@ void pauseDisplay() {
 }
 
 void handleKey(Showing& show) {
-  const std::string key = doorUpperCase(doorGetKey());
+  const std::string key = upperCase(doorGetKey());
   const DisplayMode m = show.mode;
-  if (key == doorUpperCase(texts().pauseKey) && pauseKeyActs(m)) {
+  if (key == upperCase(texts().pauseKey) && pauseKeyActs(m)) {
     pauseDisplay();
-  } else if (key == doorUpperCase(texts().stopKey) && stopKeyActs(m)) {
+  } else if (key == upperCase(texts().stopKey) && stopKeyActs(m)) {
     show.stopped = true;
   } else if (!pauseKeyActs(m) && key.size() == 1 && show.keySet.find(key) != std::string::npos) {
     show.stopped = true;
@@ -106,9 +106,9 @@ bool morePrompt() {
   std::string answer;
   doorPrompt(texts().morePrompt, texts().moreYesKey + texts().moreNoKey + "\r", answer,
              AfterShowing::kWaitForKey);
-  if (answer != "\r") doorPrint(doorUpperCase(answer));
+  if (answer != "\r") doorPrint(upperCase(answer));
   doorPrint(texts().moreErase);
-  return answer != doorUpperCase(texts().moreNoKey);
+  return answer != upperCase(texts().moreNoKey);
 }
 
 void showPaged(std::string_view source, Showing& show) {
@@ -131,7 +131,7 @@ void showText(std::string_view text, Showing& show) {
 }
 
 void showFile(std::string_view source, Showing& show) {
-  if (!FEXIST(source)) {
+  if (!regularFileExists(source)) {
     fileNotFound();
     return;
   }
@@ -166,7 +166,7 @@ void bringAvatarCallerInStep(std::uint64_t scrollsBefore) {
 }  // namespace
 
 void doorDisplay(std::string_view source, DisplayMode mode, std::string& keySet) {
-  keySet = doorUpperCase(keySet);
+  keySet = upperCase(keySet);
   doorTimeCheck();
   Showing show{mode, keySet};
   if (mode == DisplayMode::kText || mode == DisplayMode::kTextThenKey) {
@@ -182,9 +182,9 @@ void doorShowArt(std::string_view baseName, std::string_view keySet, std::string
                  AfterShowing after) {
   const std::string base(baseName);
   std::string name;
-  if (state().graphics > 0 && FEXIST(base + ".ANS"))
+  if (state().graphics > 0 && regularFileExists(base + ".ANS"))
     name = base + ".ANS";
-  else if (FEXIST(base + ".ASC"))
+  else if (regularFileExists(base + ".ASC"))
     name = base + ".ASC";
   if (name.empty()) {
     fileNotFound();

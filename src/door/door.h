@@ -9,6 +9,7 @@
 // std::exception, so no failure handler mistakes them for errors.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,17 @@
 #include "door/screen/emulator.h"
 #include "door/terminal/sysop_terminal.h"
 #include "platform/clock.h"
+#include "platform/file_lookup.h"
+#include "text/text_helpers.h"
 
 namespace tav {
+
+// The door kit's names for the shared file and text helpers, as the game's
+// code calls them.
+inline bool FEXIST(std::string_view name) { return regularFileExists(name); }
+inline std::string doorProgramDir() { return programDir(); }
+inline std::string doorProperCase(std::string_view text) { return properCase(text); }
+inline std::string doorNumText(std::int16_t n) { return numberText(n); }
 
 /// Thrown by doorReturnToBbs: the call is over.
 struct DoorReturn {};

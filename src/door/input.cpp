@@ -126,7 +126,7 @@ void doorInputLine(std::string_view prompt, std::string& result, int foreground,
   drawField(maxLength);
   for (;;) {
     std::string key = doorGetKey();
-    if (upper) key = doorUpperCase(key);
+    if (upper) key = upperCase(key);
     if (key[0] == '\r') break;
     editLine(result, key[0], static_cast<std::size_t>(maxLength));
   }

@@ -30,7 +30,7 @@ DoorTexts gameDoorTexts(const DoorContext& context) {
   t.chatOpening = kFormFeed + kCrLf + kCrLf + "Sysop Chat Mode Entered...";
   t.chatEndHint = "\xfe ESC to End Chat Mode" + kCrLf;
   t.chatGreeting =
-      kCrLf + "Hello " + doorProperCase(context.callerName) + ", this is the Sysop." + kCrLf;
+      kCrLf + "Hello " + properCase(context.callerName) + ", this is the Sysop." + kCrLf;
   t.chatClosing = kCrLf + kCrLf + "Sysop Chat Mode Ended." + kCrLf;
   t.inactivityWarning = kCrLf + kCrLf + "**** Warning - User inactivity timeout in 30 seconds.";
   t.inactivityHangUp = kCrLf + "**** User inactivity timeout, Hanging Up...";

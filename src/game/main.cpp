@@ -44,7 +44,7 @@ std::string noConfigurationMessage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tav::doorSetProgramPath(argv[0]);
+  tav::setProgramPath(argv[0]);
   const tav::GameCommandLine line =
       tav::readGameCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {

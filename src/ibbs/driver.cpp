@@ -168,7 +168,7 @@ std::string commandWord(std::string_view tail) {
   const auto first = tail.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const auto last = tail.find_last_not_of(" \t");
-  return doorUpperCase(tail.substr(first, last - first + 1));
+  return upperCase(tail.substr(first, last - first + 1));
 }
 
 RunRecord readRunRecord(std::string_view path) {

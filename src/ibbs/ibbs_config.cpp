@@ -24,10 +24,10 @@ InterBbsConfig readInterBbsConfig(std::string_view path) {
                              &config.inboundDirectory, &config.location, &config.killFileSent}) {
     *field = reader.readText();
   }
-  config.killFileSent = doorUpperCase(config.killFileSent);
+  config.killFileSent = upperCase(config.killFileSent);
   // Files written before flow files existed end after line 9 (or in the
   // Ctrl-Z a DOS editor left there).
-  std::string link = reader.atEnd() ? std::string() : doorUpperCase(reader.readText());
+  std::string link = reader.atEnd() ? std::string() : upperCase(reader.readText());
   link = link.substr(0, link.find('\x1a'));
   if (link == kFlowLine) {
     config.mailerLink = MailerLink::kFlowFiles;

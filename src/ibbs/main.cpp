@@ -14,7 +14,7 @@
 #include "platform/file_lookup.h"
 
 int main(int argc, char** argv) {
-  tav::doorSetProgramPath(argv[0]);
+  tav::setProgramPath(argv[0]);
   const tav::IbbsCommandLine line =
       tav::readIbbsCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
   tav::RealClock clock;
   tav::Console console(std::cout, std::cin, clock, tav::isTerminal(1));
-  tav::RunContext run(clock, console, tav::doorProgramDir());
+  tav::RunContext run(clock, console, tav::programDir());
   // Non-zero when the run logged an error, a configuration was missing or
   // the word is no command, so an event script can stop on it.
   int driverStatus = tav::kDriverDone;

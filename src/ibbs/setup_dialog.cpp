@@ -54,7 +54,7 @@ void askMailer(Console& console, InterBbsConfig& config, MailerLink link) {
   const std::string kfs =
       askField(console, "If unsure, choose Y, but read the INTERBBS.DOC!.....(Y/n) ");
   config.killFileSent = kfs == "n" || kfs == "N" ? "N" : "Y";
-  config.location = doorProperCase(city) + " " + doorUpperCase(state);
+  config.location = properCase(city) + " " + upperCase(state);
 }
 
 bool confirmed(Console& console) {

@@ -5,16 +5,16 @@
 namespace tav {
 namespace {
 
-// Kept from doorSetProgramPath on; resolved once so a later change of the
+// Kept from setProgramPath on; resolved once so a later change of the
 // current directory cannot move it.
-std::string& programDir() {
+std::string& storedProgramDir() {
   static std::string dir;
   return dir;
 }
 
 }  // namespace
 
-bool FEXIST(std::string_view name) {
+bool regularFileExists(std::string_view name) {
   try {
     return fileExists(name);
   } catch (...) {
@@ -22,11 +22,11 @@ bool FEXIST(std::string_view name) {
   }
 }
 
-void doorSetProgramPath(const char* argv0) { programDir() = programDirectory(argv0); }
+void setProgramPath(const char* argv0) { storedProgramDir() = programDirectory(argv0); }
 
-std::string doorProgramDir() {
-  if (programDir().empty()) programDir() = programDirectory(nullptr);
-  return programDir();
+std::string programDir() {
+  if (storedProgramDir().empty()) storedProgramDir() = programDirectory(nullptr);
+  return storedProgramDir();
 }
 
 }  // namespace tav

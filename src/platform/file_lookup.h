@@ -1,6 +1,6 @@
 #pragma once
-// The door kit's names for two questions about files: does a file exist, and
-// where does the program live. Both programs ask them.
+// Two questions about files both programs ask: does a file exist, and where
+// does the program live.
 
 #include <string>
 #include <string_view>
@@ -9,11 +9,11 @@ namespace tav {
 
 /// True when `name` is an existing regular file (matched case-insensitively,
 /// `\` read as `/`); false on any failure, never throws.
-bool FEXIST(std::string_view name);
+bool regularFileExists(std::string_view name);
 
 /// Records the path the program was started by (argv[0]); call once in main.
-void doorSetProgramPath(const char* argv0);
+void setProgramPath(const char* argv0);
 /// The program's directory, absolute, ending in "/" (see programDirectory).
-std::string doorProgramDir();
+std::string programDir();
 
 }  // namespace tav

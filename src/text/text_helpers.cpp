@@ -8,7 +8,7 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32
 
 }  // namespace
 
-std::string doorProperCase(std::string_view text) {
+std::string properCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lowerAscii(c);
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -19,15 +19,15 @@ std::string doorProperCase(std::string_view text) {
   return out;
 }
 
-std::string doorUpperCase(std::string_view text) {
+std::string upperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = upperAscii(c);
   return out;
 }
 
-std::string doorNumText(std::int16_t n) { return std::to_string(n); }
+std::string numberText(std::int16_t n) { return std::to_string(n); }
 
-std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter) {
+std::vector<std::string> splitWords(std::string_view text, int count, char delimiter) {
   std::vector<std::string> words;
   if (count <= 0) return words;
   std::size_t pos = 0;

@@ -11,17 +11,17 @@ namespace tav {
 
 /// Lower-cases the text, then upper-cases its first character and each one
 /// that follows an apostrophe, blank, hyphen or full stop.
-std::string doorProperCase(std::string_view text);
+std::string properCase(std::string_view text);
 
 /// The text with its ASCII letters upper-cased; other bytes as they are.
-std::string doorUpperCase(std::string_view text);
+std::string upperCase(std::string_view text);
 
 /// The decimal text of a 16-bit value, no blanks, "-" when negative.
-std::string doorNumText(std::int16_t n);
+std::string numberText(std::int16_t n);
 
 /// Splits `text` at each `delimiter` into at most `count` words; the
 /// remainder after the last delimiter is one more word when not empty.
-std::vector<std::string> doorSplit(std::string_view text, int count, char delimiter);
+std::vector<std::string> splitWords(std::string_view text, int count, char delimiter);
 
 /// `count` copies of `c`; none when `count` is 0 or less (a screen width
 /// worked out as negative means there is no room, not a huge string).

@@ -17,18 +17,18 @@ TEST(FileLookupTest, FexistMeansARegularFile) {
   const std::string& dir = temp.dir();
   std::ofstream(dir + "Door.Sys") << "x";
   fs::create_directories(dir + "sub");
-  EXPECT_TRUE(FEXIST(dir + "DOOR.SYS"));
-  EXPECT_TRUE(FEXIST(dir + "door.sys"));
-  EXPECT_FALSE(FEXIST(dir + "SUB"));
-  EXPECT_FALSE(FEXIST(dir + "missing"));
-  EXPECT_FALSE(FEXIST(""));
+  EXPECT_TRUE(regularFileExists(dir + "DOOR.SYS"));
+  EXPECT_TRUE(regularFileExists(dir + "door.sys"));
+  EXPECT_FALSE(regularFileExists(dir + "SUB"));
+  EXPECT_FALSE(regularFileExists(dir + "missing"));
+  EXPECT_FALSE(regularFileExists(""));
 }
 
 TEST(FileLookupTest, ProgramDirIsAbsoluteWithASlash) {
-  doorSetProgramPath("/srv/bbs/doors/tavrel");
-  EXPECT_EQ(doorProgramDir(), "/srv/bbs/doors/");
-  doorSetProgramPath("tavrel");  // found through the search path
-  const std::string own = doorProgramDir();
+  setProgramPath("/srv/bbs/doors/tavrel");
+  EXPECT_EQ(programDir(), "/srv/bbs/doors/");
+  setProgramPath("tavrel");  // found through the search path
+  const std::string own = programDir();
   ASSERT_EQ(own.back(), '/');
   EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }

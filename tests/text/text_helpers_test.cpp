@@ -25,22 +25,21 @@ TEST(HelpersTest, ProperCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(doorProperCase(c.in), c.out);
+    EXPECT_EQ(properCase(c.in), c.out);
   }
 }
 
 TEST(HelpersTest, UpperCaseTouchesOnlyAsciiLetters) {
   // Key texts with a NUL and CP437 bytes above 127 must come through as they are.
-  EXPECT_EQ(doorUpperCase(std::string("setup \0h\x84z-9", 10)),
-            std::string("SETUP \0H\x84Z-9", 10));
-  EXPECT_EQ(doorUpperCase(""), "");
+  EXPECT_EQ(upperCase(std::string("setup \0h\x84z-9", 10)), std::string("SETUP \0H\x84Z-9", 10));
+  EXPECT_EQ(upperCase(""), "");
 }
 
 TEST(HelpersTest, NumText) {
-  EXPECT_EQ(doorNumText(0), "0");
-  EXPECT_EQ(doorNumText(45), "45");
-  EXPECT_EQ(doorNumText(-32768), "-32768");
-  EXPECT_EQ(doorNumText(32767), "32767");
+  EXPECT_EQ(numberText(0), "0");
+  EXPECT_EQ(numberText(45), "45");
+  EXPECT_EQ(numberText(-32768), "-32768");
+  EXPECT_EQ(numberText(32767), "32767");
 }
 
 TEST(HelpersTest, Split) {
@@ -62,7 +61,7 @@ TEST(HelpersTest, Split) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(doorSplit(c.text, c.count, ' '), c.words);
+    EXPECT_EQ(splitWords(c.text, c.count, ' '), c.words);
   }
 }
 

@@ -188,7 +188,7 @@ void readChainTxt(const DropLines& line, DoorContext& c) {
 }
 
 void readDobbs(const DropLines& line, DoorContext& c) {
-  const std::vector<std::string> words = doorSplit(line[1], 3, ' ');
+  const std::vector<std::string> words = splitWords(line[1], 3, ' ');
   c.baudText = words.size() >= 2 ? words[1] : "";
   c.portNumber = words.size() >= 3 ? words[2] : "";
   c.callerName = "Unknown";
@@ -229,7 +229,7 @@ void readPcboard(std::string_view block, const std::string& source, DoorContext&
   c.graphicsFlag = field(12, 1) == "Y" ? "1" : "";
   c.baudText = trimmedRight(field(19, 5));
   c.callerName = trimmedRight(field(85, 25));
-  c.minutesLeft = doorNumText(static_cast<std::int16_t>(static_cast<unsigned char>(block[109])));
+  c.minutesLeft = numberText(static_cast<std::int16_t>(static_cast<unsigned char>(block[109])));
   c.portNumber = field(126, 1);
 }
 
@@ -327,14 +327,14 @@ void readDropFile(std::string_view commandTail) {
     return;
   }
   DoorContext c = emptyContext();
-  c.dropFilePath = doorUpperCase(path);
+  c.dropFilePath = upperCase(path);
   c.dropFileType = -1;
   // The sysop sees the path as the board gave it (on Linux its case is part
   // of the name), with the reason after it.
   const std::string notFound = "ERROR: " + path + " not found or BBS type not recognized.";
   // The upper-cased path only picks the layout; the file is opened under the
   // name the board gave, matched case-insensitively.
-  if (!FEXIST(path)) throw DropFileFailure(notFound + " " + whyNoFile(path));
+  if (!regularFileExists(path)) throw DropFileFailure(notFound + " " + whyNoFile(path));
   c.dropFileType = typeForName(fileNameOf(c.dropFilePath));
   if (c.dropFileType < 1) throw DropFileFailure(notFound + " " + kKnownNames);
   std::string content;
