@@ -32,7 +32,6 @@ NodeConnection::NodeConnection(const std::string& folder, int node) {
   ::close(fd_);
   fd_ = -1;
   if (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR) {
-    notRunning_ = true;
     problem_ = name + " is not running";
   } else if (error == EACCES || error == EPERM) {
     problem_ = name + " belongs to another user: permission denied";

@@ -23,8 +23,6 @@ class NodeConnection {
   bool isOpen() const { return fd_ >= 0; }
   /// Why the connection failed or ended.
   const std::string& problem() const { return problem_; }
-  /// True when the node was not there at all (no socket, or nobody on it).
-  bool notRunning() const { return notRunning_; }
   int fd() const { return fd_; }
 
   /// Sends one message; false when the node has gone.
@@ -41,7 +39,6 @@ class NodeConnection {
 
  private:
   int fd_ = -1;
-  bool notRunning_ = false;
   std::string problem_;
   MessageReader reader_;
 };

@@ -76,8 +76,6 @@ constexpr std::array<Utf8, 256> kUtf8 = [] {
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t character) { return kCp437[character]; }
-
 std::string_view cp437ToUtf8(std::uint8_t character) {
   const Utf8& code = kUtf8[character];
   return {code.bytes.data(), code.length};

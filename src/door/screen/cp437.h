@@ -9,11 +9,9 @@
 
 namespace tav {
 
-/// The Unicode character the PC shows for a CP437 byte: 0x80-0xFF as code
-/// page 437, 0x01-0x1F and 0x7F as the PC's glyphs for them (0x17 is U+21A8,
-/// 0x18 U+2191), NUL as a blank.
-char32_t cp437ToUnicode(std::uint8_t character);
-/// The same character as UTF-8 (one to three bytes).
+/// The character the PC shows for a CP437 byte, as UTF-8 (one to three
+/// bytes): 0x80-0xFF as code page 437, 0x01-0x1F and 0x7F as the PC's glyphs
+/// for them (0x17 is U+21A8, 0x18 U+2191), NUL as a blank.
 std::string_view cp437ToUtf8(std::uint8_t character);
 /// The CP437 byte for a Unicode character that can be typed as text: ASCII
 /// 0x20-0x7E as itself, else a byte 0x80-0xFF; nothing for a character CP437

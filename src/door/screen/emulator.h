@@ -36,9 +36,6 @@ class Emulator {
   void restoreScreen(const Screen& screen) { screen_ = screen; }
   /// Clears the window in the current attribute and homes the cursor.
   void clearWindow();
-  /// Follows a later change of option 19 (AVATAR codes understood or
-  /// swallowed) without touching the rest of the state.
-  void setAvatarCodes(bool on) { avatarCodes_ = on; }
   /// What a form feed does to the colour: AVATAR terminals set colour 3
   /// (cyan), as the emulator does by default; ANSI-BBS terminals clear in
   /// the colour they have. The door follows its caller's kind, so the local
