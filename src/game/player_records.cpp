@@ -108,13 +108,6 @@ RecordedGame withGame(std::vector<PlayerRecord>& records, std::string_view playe
 
 }  // namespace
 
-RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today) {
-  std::vector<PlayerRecord> records = scoreRecordsOrNone();
-  const RecordedGame recorded = withGame(records, playerName, pay, today);
-  writeScoreFile(here(), records);
-  return recorded;
-}
-
 RecordedGame recordGameWithBulletins(std::string_view playerName, int pay, std::string_view today,
                                      const GameConfig& config, std::string_view monthCode) {
   SharedLock lock(here());
@@ -125,11 +118,6 @@ RecordedGame recordGameWithBulletins(std::string_view playerName, int pay, std::
   addTopTenBulletins(update, records, config, monthCode);
   update.commit(here().updateRecord());
   return recorded;
-}
-
-RecordedGame recordGameResult(std::string_view playerName, int pay, std::string_view today) {
-  SharedLock lock(here());
-  return recordGameResultLocked(playerName, pay, today);
 }
 
 }  // namespace tav

@@ -43,17 +43,11 @@ struct RecordedGame {
   int monthPay = 0;
 };
 
-/// Adds a finished game's pay to the player's month under the lock. A month
-/// pay that would pass 32767 stays at 32767.
-RecordedGame recordGameResult(std::string_view playerName, int pay, std::string_view today);
-
-/// The same, for a caller of the shared lock: the lock must already be held.
-RecordedGame recordGameResultLocked(std::string_view playerName, int pay, std::string_view today);
-
-/// A finished game recorded as the shell records it: the player's record and
-/// the top-ten bulletins it changes land together, under the lock, in one
-/// update that a kill at any step leaves undone or, after the next holder of
-/// the lock has replayed it, complete.
+/// A finished game recorded: its pay added to the player's month (a month pay
+/// that would pass 32767 stays at 32767), the player's record and the top-ten
+/// bulletins it changes landing together, under the lock, in one update that
+/// a kill at any step leaves undone or, after the next holder of the lock has
+/// replayed it, complete.
 RecordedGame recordGameWithBulletins(std::string_view playerName, int pay, std::string_view today,
                                      const GameConfig& config, std::string_view monthCode);
 

@@ -13,6 +13,7 @@
 #include "game/league_features.h"
 #include "game/shell.h"
 #include "gamedata/game_config.h"
+#include "record_game.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
 #include "tav_version.h"
@@ -250,7 +251,7 @@ TEST_F(ShellFlow, TheTopTenIsShownFromTheBaseNameOrTheWholeName) {
 TEST_F(ShellFlow, TheDailyLimitRefusesAFourthGame) {
   DoorHarness& h = startedCaller();
   EXPECT_TRUE(dailyLimit(shell_));
-  for (int i = 0; i < 3; ++i) recordGameResult("Test Pilot", 100, kToday);
+  for (int i = 0; i < 3; ++i) recordGame("Test Pilot", 100, kToday);
   h.line().type(" ");
   EXPECT_FALSE(dailyLimit(shell_));
   EXPECT_NE(h.row(12).find("Sorry, you've already taken all of your turns today."),
@@ -272,7 +273,7 @@ TEST_F(ShellFlow, MakeUpWaitsForTodaysTurnsThenOffers) {
   EXPECT_NE(sent().find("You must play today's turns before playing make up days."),
             std::string::npos);
 
-  for (int i = 0; i < 3; ++i) recordGameResult("Test Pilot", 100, kToday);
+  for (int i = 0; i < 3; ++i) recordGame("Test Pilot", 100, kToday);
   DoorHarness& next = startedCaller();
   next.line().typeAt(1, "m");
   next.line().typeAt(5, "n");  // declined: back to the title

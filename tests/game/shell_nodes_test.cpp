@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "game/player_records.h"
+#include "record_game.h"
 #include "shell_temp_dir.h"
 
 namespace tav {
@@ -55,7 +56,7 @@ TEST_F(ShellNodes, SixteenNodesLoseNoGame) {
   const auto codes = runNodes(kNodes, [](int node) {
     // Half the nodes share one caller name, so records are also rewritten in place.
     const std::string name = node % 2 ? "Caller " + std::to_string(node) : "Shared Caller";
-    for (int game = 0; game < kGames; ++game) recordGameResult(name, 10, "12-10-2026");
+    for (int game = 0; game < kGames; ++game) recordGame(name, 10, "12-10-2026");
     return 0;
   });
   for (int code : codes) EXPECT_EQ(code, 0);

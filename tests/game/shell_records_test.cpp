@@ -5,6 +5,7 @@
 #include "gamedata/game_config.h"
 #include "gamedata/sample_score_file.h"
 #include "platform/failure.h"
+#include "record_game.h"
 #include "shell_temp_dir.h"
 #include "support/kill_points.h"
 
@@ -95,9 +96,9 @@ TEST_F(ShellRecords, DailyLimitAndMakeUp) {
 TEST_F(ShellRecords, MakeUpAfterTodaysTurns) {
   // 3 a day on the 10th: 20 games this month, then today's other two.
   put("tavrel.sco", kScoreFile);
-  recordGameResult("John Smith", 100, kToday);
+  recordGame("John Smith", 100, kToday);
   EXPECT_EQ(makeUpOffer("John Smith", kToday, 3).kind, MakeUpOffer::kPlayTodayFirst);
-  recordGameResult("John Smith", 100, kToday);
+  recordGame("John Smith", 100, kToday);
   const MakeUpOffer offer = makeUpOffer("John Smith", kToday, 3);
   EXPECT_EQ(offer.kind, MakeUpOffer::kOffer);
   EXPECT_EQ(offer.count, 30 - 22);
@@ -107,20 +108,20 @@ TEST_F(ShellRecords, MakeUpAfterTodaysTurns) {
 }
 
 TEST_F(ShellRecords, RecordAGame) {
-  RecordedGame first = recordGameResult("Jo \"Ace\" Bo", 300, kToday);
+  RecordedGame first = recordGame("Jo \"Ace\" Bo", 300, kToday);
   EXPECT_FALSE(first.updatedExisting);
   EXPECT_EQ(get("tavrel.sco"),
             formatScoreFile(newScoreRecords()) + "\"Jo 'Ace' Bo\",300,1,1,\"12-10-2026\"\r\n");
   // The same caller again: found under the stored spelling of the name.
-  RecordedGame second = recordGameResult("Jo \"Ace\" Bo", 50, kToday);
+  RecordedGame second = recordGame("Jo \"Ace\" Bo", 50, kToday);
   EXPECT_TRUE(second.updatedExisting);
   EXPECT_EQ(second.monthPay, 350);
   EXPECT_EQ(lookUpCaller("Jo \"Ace\" Bo", kToday).turnsToday, 2);
 
   put("tavrel.sco", kScoreFile);
-  recordGameResult("Eve Park", 0, kToday);        // yesterday's turns do not count
-  recordGameResult("New One", 10, kToday);        // appended after the others
-  recordGameResult("John Smith", 32000, kToday);  // 1250 + 32000 stays at 32767
+  recordGame("Eve Park", 0, kToday);        // yesterday's turns do not count
+  recordGame("New One", 10, kToday);        // appended after the others
+  recordGame("John Smith", 32000, kToday);  // 1250 + 32000 stays at 32767
   EXPECT_EQ(get("tavrel.sco"),
             "\"Last Month\",0,700,0,\"Ann Lee\"\r\n"
             "\"All Time\",0,900,0,\"Bob Ray\"\r\n"
@@ -131,7 +132,7 @@ TEST_F(ShellRecords, RecordAGame) {
 
 TEST_F(ShellRecords, APlayerNamedLikeASpecialRecordGetsARecordOfHisOwn) {
   put("tavrel.sco", kScoreFile);
-  recordGameResult("Last Month", 200, kToday);
+  recordGame("Last Month", 200, kToday);
   const auto records = readScoreFile();
   EXPECT_EQ(records[0], (PlayerRecord{"Last Month", 0, 700, 0, "Ann Lee"}));
   EXPECT_EQ(records.back(), (PlayerRecord{"Last Month", 200, 1, 1, kToday}));
