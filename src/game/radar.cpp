@@ -14,6 +14,20 @@ constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBot
                kBar = '\xB3', kCross = '\xC5', kTee = '\xC1', kUpArrow = '\x18',
                kUpDownArrow = '\x17';
 
+// Where the radar screen's parts lie (rows and columns counted from 1).
+constexpr int kFrameTopRow = 3;      // the frame's top line
+constexpr int kFrameLastRow = 18;    // the last row aircraft and tags fly in
+constexpr int kFrameBottomRow = 19;  // the frame's bottom line
+constexpr int kCommandRow = 20;
+constexpr int kCommandRightColumn = 40;  // where the command line's second half starts
+constexpr int kFirstMessageRow = 21, kLastMessageRow = 23;
+constexpr int kMessageWidth = 76;
+constexpr int kInteriorColumn = 3;  // the interior's left bar
+// A tag is six columns wide; it shows whole from the first column inside the
+// frame to the last start that still ends inside it.
+constexpr int kTagWidth = 6;
+constexpr int kFirstTagColumn = 4, kLastWholeTagStart = 71, kLastTagColumn = 75;
+
 std::string sgr(std::string_view parameters) { return "\x1b[" + std::string(parameters) + "m"; }
 std::string cuf(int n) { return "\x1b[" + std::to_string(n) + "C"; }
 std::string cub(int n) { return "\x1b[" + std::to_string(n) + "D"; }
@@ -121,12 +135,12 @@ std::string interiorRow(int row) {
 struct FrameTexts {
   std::string moveLine = tav::moveLine();
   std::string topLine = tav::topLine();
-  std::array<std::string, 20> surround{};  // [row], rows 3-19
-  std::array<std::string, 20> interior{};  // [row], rows 3-19
+  std::array<std::string, kFrameBottomRow + 1> surround{};  // [row], frame rows only
+  std::array<std::string, kFrameBottomRow + 1> interior{};  // [row], frame rows only
   std::string commandLeft = commandLineLeft();
   std::string commandRight = commandLineRight();
   FrameTexts() {
-    for (int row = 3; row <= 19; ++row) {
+    for (int row = kFrameTopRow; row <= kFrameBottomRow; ++row) {
       surround[static_cast<std::size_t>(row)] = surroundRow(row);
       interior[static_cast<std::size_t>(row)] = interiorRow(row);
     }
@@ -138,7 +152,7 @@ const FrameTexts& frame() {
   return texts;
 }
 
-bool rowInFrame(int row) { return row >= 3 && row <= 18; }
+bool rowInFrame(int row) { return row >= kFrameTopRow && row <= kFrameLastRow; }
 
 struct TagPlaces {
   int connectorRow, connectorColumn, idRow, idColumn, altitudeRow, altitudeColumn;
@@ -168,13 +182,14 @@ void printClipped(int row, int start, std::string_view text) {
 
 ClippedText clipTagText(std::string_view text, int start) {
   const int width = static_cast<int>(text.size());
-  if (start < 4) {
-    int keep = 6 - (4 - start);
-    if (keep <= 0) return {4, ""};
-    return {4, std::string(text.substr(static_cast<std::size_t>(std::max(0, width - keep))))};
+  if (start < kFirstTagColumn) {
+    int keep = kTagWidth - (kFirstTagColumn - start);
+    if (keep <= 0) return {kFirstTagColumn, ""};
+    return {kFirstTagColumn,
+            std::string(text.substr(static_cast<std::size_t>(std::max(0, width - keep))))};
   }
-  if (start > 71) {
-    int keep = 6 - (start - 71);
+  if (start > kLastWholeTagStart) {
+    int keep = kTagWidth - (start - kLastWholeTagStart);
     if (keep <= 0) return {start, ""};
     return {start, std::string(text.substr(0, static_cast<std::size_t>(keep)))};
   }
@@ -190,7 +205,8 @@ std::string altitudeText(const Aircraft& plane) {
 
 void drawTag(const Aircraft& plane) {
   TagPlaces at = tagPlaces(plane.row, plane.column, plane.tagDirection);
-  if (at.connectorColumn >= 4 && at.connectorColumn <= 75 && rowInFrame(at.connectorRow)) {
+  if (at.connectorColumn >= kFirstTagColumn && at.connectorColumn <= kLastTagColumn &&
+      rowInFrame(at.connectorRow)) {
     doorColor(kLightGreen, kBlack);
     doorPrintAt(at.connectorRow, at.connectorColumn, at.connector);
   }
@@ -201,7 +217,8 @@ void drawTag(const Aircraft& plane) {
 }
 
 void clearMessageArea() {
-  for (int row = 21; row <= 23; ++row) doorPrintAt(row, 1, blanks(76));
+  for (int row = kFirstMessageRow; row <= kLastMessageRow; ++row)
+    doorPrintAt(row, 1, blanks(kMessageWidth));
 }
 
 void drawGameScreen() {
@@ -209,10 +226,10 @@ void drawGameScreen() {
   doorCls();
   doorPrintAt(1, 1, texts.moveLine);
   doorPrintAt(2, 1, texts.topLine);
-  for (int row = 3; row <= 19; ++row)
+  for (int row = kFrameTopRow; row <= kFrameBottomRow; ++row)
     doorPrintAt(row, 1, texts.surround[static_cast<std::size_t>(row)]);
-  doorPrintAt(20, 1, texts.commandLeft);
-  doorPrintAt(20, 40, texts.commandRight);
+  doorPrintAt(kCommandRow, 1, texts.commandLeft);
+  doorPrintAt(kCommandRow, kCommandRightColumn, texts.commandRight);
 }
 
 void drawRadar(const GameState& state) {
@@ -222,8 +239,8 @@ void drawRadar(const GameState& state) {
   doorPrint(doorNumText(state.moves));
   doorColor(kLightCyan, kBlack);
   doorPrintAt(2, 1, texts.topLine);
-  for (int row = 3; row <= 19; ++row)
-    doorPrintAt(row, 3, texts.interior[static_cast<std::size_t>(row)]);
+  for (int row = kFrameTopRow; row <= kFrameBottomRow; ++row)
+    doorPrintAt(row, kInteriorColumn, texts.interior[static_cast<std::size_t>(row)]);
   doorColor(kGrey, kBlack);
   for (const Aircraft& plane : state.aircraft) {
     if (!plane.active) continue;
