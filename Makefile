@@ -41,15 +41,18 @@ test:
 test-odd-date:
 	scripts/test-odd-date.sh $(BUILD) "$(TEST_DATE)"
 
-# The door inside a real board: ENiGMA½ from its source archive beside the
-# repository (../shared/bbs, or TAV_BBS_ARCHIVE=<archive>), installed into
-# the build directory once, called by scripted telnet callers. Needs Node.js
-# 20 or later, which it installs when missing; not part of `make test`.
+# The door inside real boards: ENiGMA½ and WWIV from their source
+# archives beside the repository (../shared/bbs, or TAV_BBS_ARCHIVE= and
+# TAV_WWIV_ARCHIVE=<archive>), ENiGMA½ installed into the build directory
+# once, WWIV built into the cache once, called by scripted telnet callers.
+# TAV_BBS_BOARDS="enigma wwiv" adds WWIV, whose callers do not get through
+# its new-user form yet (see scripts/test-bbs.sh). Needs Node.js 20 or
+# later, which it installs when missing; not part of `make test`.
 test-bbs:
 	scripts/install-test-deps.sh $(BUILD)
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs bbs_enigma_board_test
-	scripts/test-bbs.sh $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target tavrel tavibbs bbs_enigma_board_test bbs_wwiv_board_test
+	JOBS=$(JOBS) scripts/test-bbs.sh $(BUILD)
 
 # The door in its callers' own terminal programs: SyncTERM (built once from
 # its source archive beside the repository, ../shared/term, or

@@ -1,15 +1,98 @@
 #!/bin/sh
-# The door inside a real board: ENiGMA½ from its source archive (beside the
-# repository in ../shared/bbs, or TAV_BBS_ARCHIVE), installed once into the
-# build directory and kept there, configured afresh on every run with telnet
-# on a free loopback port and the game on its doors menu, then called by the
-# scripted telnet callers of tests/bbs. The board and every door it started
-# are stopped at the end, also when the test fails.
+# The door inside two real boards, called by the scripted telnet callers of
+# tests/bbs:
+# * ENiGMA½ from its source archive (beside the repository in ../shared/bbs,
+#   or TAV_BBS_ARCHIVE), installed once into the build directory and kept
+#   there, configured afresh on every run with telnet on a free loopback port
+#   and the game on its doors menu;
+# * WWIV from its source archive (../shared/bbs, or TAV_WWIV_ARCHIVE), built
+#   once into the cache (scripts/build-wwiv.sh), a fresh board every run with
+#   the game as its chains; wwivd listens on every address, so it runs in a
+#   network namespace of its own with only loopback, the callers beside it.
+#   Not yet among the defaults: its scripted new user does not get past
+#   WWIV's screen-size question (the board stops reading the caller's keys
+#   there), so its tests do not reach the door yet.
+# TAV_BBS_BOARDS="enigma wwiv" picks the boards (default: enigma). The boards
+# and every door they started are stopped at the end, also when a test fails.
 # Usage: scripts/test-bbs.sh <build directory>
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: test-bbs.sh <build directory>}
 case $build in /*) ;; *) build="$repo/$build" ;; esac
+
+boards=${TAV_BBS_BOARDS:-enigma}
+work="$build/bbs"
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)  # as /proc/PID/exe names the doors
+board="$work/enigma-bbs"
+door="$work/door"
+wboard="$work/wwiv"
+wdoor="$work/wwiv-door"
+
+# The doors a board started run in sessions of their own: stopped by the
+# program they run.
+stop_doors() {
+  for exe in /proc/[0-9]*/exe; do
+    case $(readlink "$exe" 2>/dev/null) in
+      "$1/tavrel" | "$wboard/bbs" | "$wboard/wwivd") ;;
+      *) continue ;;
+    esac
+    pid=${exe#/proc/}
+    kill -9 "${pid%/exe}" 2>/dev/null || :
+  done
+}
+
+# WWIV: the board in a network namespace of its own, the callers beside it.
+test_wwiv() {
+  warchive=${TAV_WWIV_ARCHIVE:-}
+  if [ -z "$warchive" ]; then
+    for candidate in "$repo"/../shared/bbs/wwiv-*.tar.gz; do warchive=$candidate; done
+  fi
+  [ -f "$warchive" ] || { echo "no WWIV source archive in $repo/../shared/bbs" >&2; return 1; }
+  [ -x "$build/tests/bbs_wwiv_board_test" ] || { echo "build bbs_wwiv_board_test first" >&2; return 1; }
+  wwiv=$("$repo/scripts/build-wwiv.sh" "$warchive" "${JOBS:-2}")
+  rm -rf "$wboard" "$wdoor"
+  mkdir -p "$wboard"
+  for part in data gfiles menus regions zip-city scripts; do
+    cp -R "$wwiv/source/wwiv/install/$part" "$wboard/"
+  done
+  cp "$wwiv/source/wwiv/install/inifiles/"* "$wboard/"
+  cp "$wwiv/build/bbs/bbs" "$wwiv/build/wwivd/wwivd" "$wwiv/build/wwivconfig/wwivconfig" "$wboard/"
+  (cd "$wboard" && ./wwivconfig --initialize </dev/null >"$work/wwiv-initialize.log" 2>&1) || {
+    cat "$work/wwiv-initialize.log" >&2
+    return 1
+  }
+  "$repo/scripts/install-door.sh" "$build" "$repo/data" "$wdoor" >/dev/null
+  sed -i '1s/.*/"Tavrel Test Board"/' "$wdoor/tavrel.cfg"
+  node "$repo/tests/bbs/wwiv_configure.js" "$wboard" 2323 "$wdoor"
+  # Root makes the namespace itself; anyone else through a user namespace.
+  if [ "$(id -u)" -eq 0 ]; then isolate="unshare -n"; else isolate="unshare -r -n"; fi
+  # shellcheck disable=SC2016
+  $isolate sh -c '
+    ip link set lo up || exit 1
+    (cd "$1" && TAVREL_SEED=1 exec ./wwivd >"$2/wwivd.out" 2>&1) &
+    TAV_WWIV_PORT=2323 TAV_WWIV_DOOR="$3" "$4/tests/bbs_wwiv_board_test" $5
+    status=$?
+    kill $! 2>/dev/null
+    exit $status' sh "$wboard" "$work" "$wdoor" "$build" "${TAV_WWIV_TEST_ARGS:-}" || {
+    echo "the board's log: $wboard/logs/bbs.log and $work/wwivd.out" >&2
+    stop_doors "$wdoor"
+    return 1
+  }
+  stop_doors "$wdoor"
+}
+
+nodedir=$("$repo/scripts/install-bbs-deps.sh" "$work")
+PATH="$nodedir/bin:$PATH"
+export PATH
+
+case " $boards " in
+  *" enigma "*) ;;
+  *)
+    test_wwiv
+    exit $?
+    ;;
+esac
 
 archive=${TAV_BBS_ARCHIVE:-}
 if [ -z "$archive" ]; then
@@ -18,17 +101,6 @@ fi
 [ -f "$archive" ] || { echo "no ENiGMA½ source archive in $repo/../shared/bbs" >&2; exit 1; }
 [ -x "$build/tests/bbs_enigma_board_test" ] || { echo "build bbs_enigma_board_test first" >&2; exit 1; }
 
-work="$build/bbs"
-board="$work/enigma-bbs"
-door="$work/door"
-mkdir -p "$work"
-work=$(cd "$work" && pwd -P)  # as /proc/PID/exe names the doors
-board="$work/enigma-bbs"
-door="$work/door"
-
-nodedir=$("$repo/scripts/install-bbs-deps.sh" "$work")
-PATH="$nodedir/bin:$PATH"
-export PATH
 
 # The installed board is kept while the archive, Node.js and the way it is
 # installed stay the same (raise the number when the steps below change).
@@ -65,12 +137,7 @@ stop_all() {
     done
     kill -9 "$board_pid" 2>/dev/null || :
   fi
-  # Doors the board started run in sessions of their own.
-  for exe in /proc/[0-9]*/exe; do
-    [ "$(readlink "$exe" 2>/dev/null)" = "$door/tavrel" ] || continue
-    pid=${exe#/proc/}
-    kill -9 "${pid%/exe}" 2>/dev/null || :
-  done
+  stop_doors "$door"
   if [ "$status" -ne 0 ] && [ -f "$board/logs/enigma-bbs.log" ]; then
     echo "the board's log: $board/logs/enigma-bbs.log" >&2
   fi
@@ -95,3 +162,7 @@ board_pid=$!
 
 TAV_BBS_PORT=$port TAV_BBS_DOOR="$door" TAV_BBS_LOG="$board/logs/enigma-bbs.log" \
   "$build/tests/bbs_enigma_board_test" ${TAV_BBS_TEST_ARGS:-}
+
+case " $boards " in
+  *" wwiv "*) test_wwiv ;;
+esac
