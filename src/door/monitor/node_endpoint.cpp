@@ -208,7 +208,6 @@ void NodeEndpoint::service() {
   if (!open_) return;
   epoll_event events[kClientBound + 2];
   const int ready = ::epoll_wait(epoll_, events, static_cast<int>(kClientBound + 2), 0);
-  lastFoundNothing_ = ready <= 0;
   bool connecting = false;
   for (int i = 0; i < ready; ++i) {
     if (events[i].data.fd == listen_) {
@@ -232,17 +231,6 @@ void NodeEndpoint::service() {
   dropLate();
   dropClosed();
   armTimer();
-}
-
-// The door asks for keys at every print: a look that found nothing stands
-// for a millisecond, so a screenful of prints makes one look, not one a
-// print. A key that came meanwhile waits at most that long; after a look
-// that found something, the next one looks again at once.
-void NodeEndpoint::serviceNowAndThen() {
-  const auto now = std::chrono::steady_clock::now();
-  if (lastFoundNothing_ && now - lastService_ < std::chrono::milliseconds(1)) return;
-  lastService_ = now;
-  service();
 }
 
 // At most a table's worth of connections a pass: one who connects again and
@@ -447,7 +435,7 @@ void NodeEndpoint::chooseSteering() {
 }
 
 bool NodeEndpoint::keyWaiting() {
-  if (keys_.empty()) serviceNowAndThen();
+  service();
   return !keys_.empty();
 }
 

@@ -96,7 +96,6 @@ class NodeEndpoint : public SysopTerminal {
   NodeEndpoint(int listenFd, int epollFd, int timerFd, Places places, FactsSource facts,
                std::chrono::milliseconds helloWait);
   void service();
-  void serviceNowAndThen();
   void accept();
   bool makeRoom();
   void close(Client& client);
@@ -114,8 +113,6 @@ class NodeEndpoint : public SysopTerminal {
   int epoll_;
   int timer_;  // wakes the node when a client's deadline passes
   std::optional<std::chrono::steady_clock::time_point> armedFor_;  // the timer's deadline now
-  std::chrono::steady_clock::time_point lastService_;
-  bool lastFoundNothing_ = false;
   Places places_;
   FactsSource facts_;
   std::chrono::milliseconds helloWait_;
