@@ -55,6 +55,8 @@ TEST(DoorOutput, SendsTheCodesOfEachTerminalLevel) {
        [] { doorColor(7, 1); }, RESET + ESC + "[37m" + ESC + "[44m"},
       {"dim to bright adds the bright text", 1, [] {}, [] { doorColor(14, 0); },
        BRIGHT + ESC + "[33m"},
+      {"dark grey, colour 8, is the first bright one", 1, [] {}, [] { doorColor(8, 0); },
+       BRIGHT + ESC + "[30m"},
       {"only the background differs", 1, [] {}, [] { doorColor(7, 4); }, ESC + "[41m"},
       {"bright to bright needs no bright text", 1, [] { doorColor(15, 0); },
        [] { doorColor(11, 0); }, ESC + "[36m"},
