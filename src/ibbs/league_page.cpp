@@ -25,43 +25,46 @@ void cell(std::string& out, const char* cls, std::string_view text) {
   out += "</td>";
 }
 
+// A league table's opening: its caption and the header row, whose first
+// column is the place or the month.
+void openTable(std::string& out, std::string_view id, std::string_view caption,
+               std::string_view firstColumn) {
+  out += "<table id=\"" + std::string(id) + "\" class=\"league\">\n<caption>" +
+         std::string(caption) + "</caption>\n";
+  out += "<thead><tr><th scope=\"col\">" + std::string(firstColumn) +
+         "</th><th scope=\"col\">Player</th>"
+         "<th scope=\"col\">Score</th><th scope=\"col\">Board</th>"
+         "<th scope=\"col\">Location</th></tr></thead>\n<tbody>\n";
+}
+
+// One player's row after its row header (escaped text): the board's own
+// players are marked.
+void addRow(std::string& out, bool own, std::string_view rowHeader, const std::string& name,
+            int score, const std::string& bbsName, const std::string& location) {
+  out += own ? "<tr class=\"own\"><th scope=\"row\">" : "<tr><th scope=\"row\">";
+  appendHtmlText(out, rowHeader);
+  out += "</th>";
+  cell(out, "player", name);
+  out += "<td class=\"score\">" + std::to_string(score) + "</td>";
+  cell(out, "bbs", bbsName);
+  cell(out, "location", location);
+  out += "</tr>\n";
+}
+
 void addStandings(std::string& out, const LeagueStandings& standings, std::string_view own) {
-  out += "<table id=\"standings\" class=\"league\">\n<caption>Current Scores</caption>\n";
-  out +=
-      "<thead><tr><th scope=\"col\">Place</th><th scope=\"col\">Player</th>"
-      "<th scope=\"col\">Score</th><th scope=\"col\">Board</th>"
-      "<th scope=\"col\">Location</th></tr></thead>\n<tbody>\n";
+  openTable(out, "standings", "Current Scores", "Place");
   int place = 0;
-  for (const ScoreRecord& r : standings.shown) {
-    out += r.bbsName == own ? "<tr class=\"own\">" : "<tr>";
-    out += "<th scope=\"row\">" + std::to_string(++place) + "</th>";
-    cell(out, "player", r.name);
-    out += "<td class=\"score\">" + std::to_string(r.score) + "</td>";
-    cell(out, "bbs", r.bbsName);
-    cell(out, "location", r.location);
-    out += "</tr>\n";
-  }
+  for (const ScoreRecord& r : standings.shown)
+    addRow(out, r.bbsName == own, std::to_string(++place), r.name, r.score, r.bbsName, r.location);
   out += "</tbody>\n</table>\n";
 }
 
 void addHallOfFame(std::string& out, const std::vector<HallOfFameEntry>& entries,
                    std::string_view own) {
-  out += "<table id=\"hall-of-fame\" class=\"league\">\n<caption>Tavrel Hall of Fame</caption>\n";
-  out +=
-      "<thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Player</th>"
-      "<th scope=\"col\">Score</th><th scope=\"col\">Board</th>"
-      "<th scope=\"col\">Location</th></tr></thead>\n<tbody>\n";
-  for (const HallOfFameEntry& e : entries) {
-    if (e.score == 0) continue;
-    out += e.bbsName == own ? "<tr class=\"own\"><th scope=\"row\">" : "<tr><th scope=\"row\">";
-    appendHtmlText(out, e.monthLabel);
-    out += "</th>";
-    cell(out, "player", e.name);
-    out += "<td class=\"score\">" + std::to_string(e.score) + "</td>";
-    cell(out, "bbs", e.bbsName);
-    cell(out, "location", e.location);
-    out += "</tr>\n";
-  }
+  openTable(out, "hall-of-fame", "Tavrel Hall of Fame", "Month");
+  for (const HallOfFameEntry& e : entries)
+    if (e.score != 0)
+      addRow(out, e.bbsName == own, e.monthLabel, e.name, e.score, e.bbsName, e.location);
   out += "</tbody>\n</table>\n";
 }
 
