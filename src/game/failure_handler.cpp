@@ -58,9 +58,8 @@ void logForSysop(std::string_view cause) {
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }
-  char buffer[PATH_MAX];
-  const std::string placed =
-      std::string(cause) + " (in " + (::getcwd(buffer, sizeof buffer) ? buffer : "?") + ")";
+  const std::string here = currentDirectory();
+  const std::string placed = std::string(cause) + " (in " + (here.empty() ? "?" : here) + ")";
   tellStandardError(placed);
   tellSystemLog(placed);
 }

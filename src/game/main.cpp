@@ -20,6 +20,7 @@
 #include "game/game_startup.h"
 #include "gamedata/game_files.h"
 #include "platform/file_lookup.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ std::string sysopNodesFolder() {
 }
 
 std::string noConfigurationMessage() {
-  char buffer[PATH_MAX];
-  const std::string here = ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+  const std::string cwd = tav::currentDirectory();
+  const std::string here = cwd.empty() ? "." : cwd;
   return "tavrel: found no " + std::string(tav::kGameConfigFileName) + " in " + here +
          ": the game runs in its door directory (cd there first; tavrel-door-setup makes "
          "one)\n";

@@ -157,5 +157,7 @@ class FileLock {
 /// directory of argv[0] when it holds a slash (so a link placed in a door
 /// directory works), else that of /proc/self/exe.
 std::string programDirectory(const char* argv0);
+/// The current directory, absolute; empty when it cannot be told.
+std::string currentDirectory();
 
 }  // namespace tav

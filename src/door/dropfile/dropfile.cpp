@@ -301,8 +301,8 @@ const char* const kKnownNames =
 // which need not be the board's.
 std::string lookedIn(const std::string& path) {
   if (path.starts_with('/')) return "";
-  char buffer[PATH_MAX];
-  return std::string(" (looked in ") + (::getcwd(buffer, sizeof buffer) ? buffer : "?") + "/)";
+  const std::string here = currentDirectory();
+  return " (looked in " + (here.empty() ? "?" : here) + "/)";
 }
 
 std::string whyNoFile(const std::string& path) {
