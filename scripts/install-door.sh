@@ -37,6 +37,10 @@ put() {
   rm -f "$new"
   cp "$1" "$new"
   chmod "$3" "$new"
+  # A door needs no debugging symbols: a program's copy is a fraction of the
+  # size. Stripped before it takes the name, so a node playing keeps running
+  # the old file and a failing strip leaves the door as it was.
+  if [ -n "$4" ] && command -v strip > /dev/null 2>&1; then strip --strip-unneeded "$new"; fi
   mv -f "$new" "$door/$2"
 }
 put_link() {
@@ -53,9 +57,7 @@ for program in tavrel tavibbs; do
   if [ -n "$link" ]; then
     put_link "$programs/$program" "$program"
   else
-    put "$programs/$program" "$program" 755
-    # A door needs no debugging symbols: the copy is a fraction of the size.
-    if command -v strip > /dev/null 2>&1; then strip --strip-unneeded "$door/$program"; fi
+    put "$programs/$program" "$program" 755 strip
   fi
 done
 for file in tavdoc.ans tavqhlp.ans tavqhlp.asc INTERBBS.DOC examples/DOOR.SYS examples/DOOR32.SYS; do

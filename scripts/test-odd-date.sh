@@ -17,4 +17,6 @@ command -v faketime >/dev/null 2>&1 || {
 }
 echo "test-odd-date: the end-to-end tests with the clock at $when"
 cd "$build"
-faketime -f "@$when" ctest -L '^e2e$' --output-on-failure -j "$(nproc)" --timeout 600
+# A sanitizer build accepts the library faketime preloads ahead of its own.
+ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} \
+  faketime -f "@$when" ctest -L '^e2e$' --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600

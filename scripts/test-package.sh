@@ -51,8 +51,7 @@ for release in 1 2; do
     fail "make deb DEB_RELEASE=$release: see $packages/make-deb-$release.log"
   cp "$build"/tavrel_*-"$release"_*.deb "$packages/"
 done
-grep -q '^[EW]: ' "$packages/make-deb-1.log" && fail "lintian: $(grep '^[EW]: ' "$packages/make-deb-1.log")"
-make -C "$repo" --no-print-directory deb DEB_BUILD="$build" > /dev/null 2>&1 || true
+# make deb has failed above on any lintian error or warning.
 deb1=$(ls "$packages"/tavrel_*-1_*.deb)
 deb2=$(ls "$packages"/tavrel_*-2_*.deb)
 
