@@ -13,7 +13,6 @@ namespace tav {
 
 namespace {
 
-constexpr int kAltJ = 36;
 constexpr std::size_t kKeyBound = 64;
 
 class CallersTerminal : public SysopTerminal {

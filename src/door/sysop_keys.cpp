@@ -7,16 +7,6 @@ namespace tav::detail {
 
 namespace {
 
-enum AltScan : int {
-  kAltR = 19,
-  kAltX = 45,
-  kAltH = 35,
-  kAltJ = 36,
-  kAltMinus = 130,
-  kAltEquals = 131,
-  kAltC = 46,
-};
-
 // The sysop's time keys move the call clock by one BIOS minute, so the
 // status clock moves by exactly one minute per key.
 void moveCallStart(int ticks) {

@@ -25,7 +25,6 @@ namespace tav::monitor {
 namespace {
 
 constexpr std::chrono::milliseconds kGreetingWait{5000};
-constexpr int kAltJ = 36;
 
 // The process on the other end of the node's socket runs as the door's user
 // (who owns the nodes folder), as this user or as root; anything else is

@@ -16,6 +16,17 @@ struct LocalKey {
   int scanCode = 0;  // BIOS scan code of an Alt key (19 R, 45 X, 35 H, 36 J, 130 -, 131 =, 46 C)
 };
 
+/// The BIOS scan codes of the sysop's Alt keys.
+enum AltScan : int {
+  kAltR = 19,
+  kAltX = 45,
+  kAltH = 35,
+  kAltJ = 36,  // the sysop's shell
+  kAltMinus = 130,
+  kAltEquals = 131,
+  kAltC = 46,
+};
+
 class SysopTerminal {
  public:
   virtual ~SysopTerminal() = default;
