@@ -111,8 +111,10 @@ void waitSlice(std::chrono::microseconds slice) {
   flushOutput(true);
   // The line's descriptor does not show bytes already read from it.
   if (!state().callerKey.empty() || !state().callerBytes.empty()) return;
-  const CallerScreenSync::Micros due = state().callerSync.untilDue(microsOfDay());
-  if (state().compact && due >= 0) slice = std::min(slice, std::chrono::microseconds(due));
+  if (state().compact) {
+    const CallerScreenSync::Micros due = state().callerSync.untilDue(microsOfDay());
+    if (due >= 0) slice = std::min(slice, std::chrono::microseconds(due));
+  }
   blockForInput(slice);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/file_lookup.h"
 #include "platform/files.h"
+#include "text/number_text.h"
 #include "text/stored_text.h"
 #include "text/text_helpers.h"
 
@@ -263,14 +264,8 @@ void readNodeNumber(const std::string& text, DoorContext& c) {
   constexpr int kMostNodes = 65535;
   const std::string t = trimmed(text);
   if (t.empty()) return;  // none given
-  int node = 0;
-  bool digits = !t.empty() && t.size() <= 5;
-  for (char ch : t) {
-    if (ch < '0' || ch > '9') digits = false;
-    if (digits) node = node * 10 + (ch - '0');
-  }
-  if (digits && node >= 1 && node <= kMostNodes) {
-    c.nodeNumber = node;
+  if (const auto node = wholeNumber(t, kMostNodes); node && *node >= 1) {
+    c.nodeNumber = static_cast<int>(*node);
     return;
   }
   c.nodeNumber = -1;
