@@ -12,8 +12,6 @@
 
 namespace tav {
 
-using detail::state;
-
 namespace {
 
 struct BoxPieces {
@@ -35,18 +33,18 @@ BoxPieces piecesFor(int style) {
 
 constexpr char kShadow = '\xDB';
 
-void restoreColours(int attribute) { doorColor(attribute % 16, attribute / 16); }
+void restoreColours(Door& door, int attribute) { doorColor(door, attribute % 16, attribute / 16); }
 
 // The widest items a box menu holds on an 80-column screen, without and
 // with the shadow.
 constexpr std::size_t kMostItemWidth = 72, kMostShadowedItemWidth = 69;
 
-void drawShadow(int left, int top, int right, int bottom) {
-  doorColor(kDarkGrey, kBlack);
+void drawShadow(Door& door, int left, int top, int right, int bottom) {
+  doorColor(door, kDarkGrey, kBlack);
   for (int row = top + 1; row <= bottom; ++row)
-    doorPrintAt(row, right + 1, std::string(2, kShadow));
-  doorPrintAt(bottom + 1, left + 2, repeated(kShadow, right - left + 1));
-  doorPrint(detail::kResetText);
+    doorPrintAt(door, row, right + 1, std::string(2, kShadow));
+  doorPrintAt(door, bottom + 1, left + 2, repeated(kShadow, right - left + 1));
+  doorPrint(door, detail::kResetText);
 }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -56,28 +54,29 @@ struct Menu {
   int top, left, right;
 };
 
-void drawItems(const Menu& menu, int width, int itemForeground, int hotForeground, int background) {
+void drawItems(Door& door, const Menu& menu, int width, int itemForeground, int hotForeground,
+               int background) {
   const int column = menu.left - 2;
-  doorPrintAt(menu.top + 1, column, repeated(' ', width + 6));
+  doorPrintAt(door, menu.top + 1, column, repeated(' ', width + 6));
   int row = menu.top + 2;
   for (const std::string& item : menu.items) {
-    doorPrintAt(row++, column, "   ");
-    doorColor(hotForeground, background);
-    doorPrint(item.substr(0, 1));
-    doorColor(itemForeground, background);
-    doorPrint(item.substr(std::min<std::size_t>(1, item.size())) +
-              repeated(' ', width + 3 - std::ssize(item)));
+    doorPrintAt(door, row++, column, "   ");
+    doorColor(door, hotForeground, background);
+    doorPrint(door, item.substr(0, 1));
+    doorColor(door, itemForeground, background);
+    doorPrint(door, item.substr(std::min<std::size_t>(1, item.size())) +
+                        repeated(' ', width + 3 - std::ssize(item)));
   }
-  doorPrintAt(row, column, repeated(' ', width + 6));
+  doorPrintAt(door, row, column, repeated(' ', width + 6));
 }
 
-void moveMarkers(const Menu& menu, int marked, int selected) {
+void moveMarkers(Door& door, const Menu& menu, int marked, int selected) {
   if (marked > 0) {
-    doorPrintAt(menu.top + marked + 1, menu.left - 1, " ");
-    doorPrintAt(menu.top + marked + 1, menu.right + 2, " ");
+    doorPrintAt(door, menu.top + marked + 1, menu.left - 1, " ");
+    doorPrintAt(door, menu.top + marked + 1, menu.right + 2, " ");
   }
-  doorPrintAt(menu.top + selected + 1, menu.left - 1, ">");
-  doorPrintAt(menu.top + selected + 1, menu.right + 2, "<\x1b[D");  // the cursor rests on "<"
+  doorPrintAt(door, menu.top + selected + 1, menu.left - 1, ">");
+  doorPrintAt(door, menu.top + selected + 1, menu.right + 2, "<\x1b[D");  // the cursor rests on "<"
 }
 
 int nextSelection(const std::string& key, int selected, int count) {
@@ -102,13 +101,13 @@ int hotItem(const Menu& menu, const std::string& key) {
   return 0;
 }
 
-int chooseItem(const Menu& menu) {
+int chooseItem(Door& door, const Menu& menu) {
   const int count = static_cast<int>(menu.items.size());
   int selected = 1, marked = 0;
   std::string key;
   for (bool first = true;; first = false) {
     if (marked != selected) {
-      moveMarkers(menu, marked, selected);
+      moveMarkers(door, menu, marked, selected);
       marked = selected;
     }
     if (!first) {
@@ -118,8 +117,8 @@ int chooseItem(const Menu& menu) {
       }
       if (key == "\r") return selected;
     }
-    doorWaitKey();
-    key = doorReadKey();
+    doorWaitKey(door);
+    key = doorReadKey(door);
     for (char& c : key) c = upper(c);
     selected = nextSelection(key, selected, count);
   }
@@ -127,25 +126,26 @@ int chooseItem(const Menu& menu) {
 
 }  // namespace
 
-void doorBox(int left, int top, int right, int bottom, int style, int shadow) {
-  if (state().graphics == 0) return;
+void doorBox(Door& door, int left, int top, int right, int bottom, int style, int shadow) {
+  if (door.state().graphics == GraphicsLevel::kAscii) return;
   const BoxPieces p = piecesFor(style);
   const int inner = std::max(0, right - left - 1);
-  doorLocate(top, left);
-  const int attribute = state().emulator.attribute();
-  doorPrintLine(p.topLeft + repeated(p.horizontal, inner) + p.topRight);
+  doorLocate(door, top, left);
+  const int attribute = door.state().emulator.attribute();
+  doorPrintLine(door, p.topLeft + repeated(p.horizontal, inner) + p.topRight);
   const std::string indent = left > 1 ? "\x1b[" + std::to_string(left - 1) + "C" : "";
   for (int row = top + 1; row < bottom; ++row)
-    doorPrintLine(indent + p.vertical + repeated(' ', inner) + p.vertical);
-  doorLocate(bottom, left);
-  doorPrintLine(p.bottomLeft + repeated(p.horizontal, inner) + p.bottomRight);
-  if (shadow != 0) drawShadow(left, top, right, bottom);
-  restoreColours(attribute);
+    doorPrintLine(door, indent + p.vertical + repeated(' ', inner) + p.vertical);
+  doorLocate(door, bottom, left);
+  doorPrintLine(door, p.bottomLeft + repeated(p.horizontal, inner) + p.bottomRight);
+  if (shadow != 0) drawShadow(door, left, top, right, bottom);
+  restoreColours(door, attribute);
 }
 
-int doorMenu(std::string_view title, const std::vector<std::string>& items, int itemForeground,
-             int hotForeground, int background, int topRow, int boxStyle, int shadow) {
-  const int attribute = state().emulator.attribute();
+int doorMenu(Door& door, std::string_view title, const std::vector<std::string>& items,
+             int itemForeground, int hotForeground, int background, int topRow, int boxStyle,
+             int shadow) {
+  const int attribute = door.state().emulator.attribute();
   if (items.empty()) return 0;
   // The box is three columns wider than the items on either side (and its
   // shadow two more on the right): longer items are cut, so the box stays on
@@ -157,13 +157,13 @@ int doorMenu(std::string_view title, const std::vector<std::string>& items, int 
   for (const std::string& item : shown) width = std::max(width, static_cast<int>(item.size()));
   const int left = (80 - width) / 2, right = left + width;
   const int bottom = topRow + static_cast<int>(items.size());
-  doorColor(itemForeground, background);
-  doorBox(left - 3, topRow, right + 4, bottom + 3, boxStyle, shadow);
-  doorPrintAt(topRow, left - 1, title);
+  doorColor(door, itemForeground, background);
+  doorBox(door, left - 3, topRow, right + 4, bottom + 3, boxStyle, shadow);
+  doorPrintAt(door, topRow, left - 1, title);
   const Menu menu{shown, topRow, left, right};
-  drawItems(menu, width, itemForeground, hotForeground, background);
-  const int chosen = chooseItem(menu);
-  restoreColours(attribute);
+  drawItems(door, menu, width, itemForeground, hotForeground, background);
+  const int chosen = chooseItem(door, menu);
+  restoreColours(door, attribute);
   return chosen;
 }
 

@@ -10,57 +10,59 @@
 namespace tav {
 
 using detail::settings;
-using detail::state;
 using detail::texts;
 
 namespace {
 
-void timeLimitReached() {
-  detail::writeLocal(state().windowRows + 1, 70, texts().timeExceededTag,
-                     settings().statusAttribute);
-  doorBeep();
-  detail::printUnchecked(texts().timeLimitExceeded);
-  doorHangUp();
-  doorReturnToBbs();
+void timeLimitReached(Door& door) {
+  detail::writeLocal(door, door.state().windowRows + 1, 70, texts(door).timeExceededTag,
+                     settings(door).statusAttribute);
+  doorBeep(door);
+  detail::printUnchecked(door, texts(door).timeLimitExceeded);
+  doorHangUp(door);
+  doorReturnToBbs(door);
 }
 
-void showMinutes(int secondsLeft) {
-  if (!settings().statusArea) return;
-  const std::string text = settings().clockRunning
-                               ? " " + std::to_string(secondsLeft / 60 + 1) + texts().minutesSuffix
-                               : texts().pausedTag;
-  detail::writeLocal(25, 72, text, settings().statusAttribute);
+void showMinutes(Door& door, int secondsLeft) {
+  if (!settings(door).statusArea) return;
+  const std::string text =
+      settings(door).clockRunning
+          ? " " + std::to_string(secondsLeft / 60 + 1) + texts(door).minutesSuffix
+          : texts(door).pausedTag;
+  detail::writeLocal(door, 25, 72, text, settings(door).statusAttribute);
 }
 
-int secondsLeftNow() {
-  const double left = static_cast<double>(state().callLimit - detail::callElapsed()) * 10.0 / 182.0;
+int secondsLeftNow(Door& door) {
+  const double left =
+      static_cast<double>(door.state().callLimit - detail::callElapsed(door)) * 10.0 / 182.0;
   return static_cast<int>(std::nearbyint(left));
 }
 
-void clockCheck() {
-  detail::DoorState& s = state();
+void clockCheck(Door& door) {
+  detail::DoorState& s = door.state();
   if (!s.initialized || s.ended) return;
-  detail::pumpLocalKeys();
-  const int secondsLeft = secondsLeftNow();
-  showMinutes(secondsLeft);
+  detail::pumpLocalKeys(door);
+  const int secondsLeft = secondsLeftNow(door);
+  showMinutes(door, secondsLeft);
   // A stopped clock (the built-in chat) charges nothing, so it cannot end
   // the call or warn either.
-  if (!settings().clockRunning) return;
-  if (secondsLeft < -1) timeLimitReached();
-  const int warnBelow = settings().lowTimeWarningSeconds;
+  if (!settings(door).clockRunning) return;
+  if (secondsLeft < -1) timeLimitReached(door);
+  const int warnBelow = settings(door).lowTimeWarningSeconds;
   if (warnBelow > secondsLeft && warnBelow > 0 && !s.lowTimeWarned) {
     s.lowTimeWarned = true;
-    doorBeep();
-    detail::printUnchecked(std::string(detail::kCrLf) + texts().lowTimeWarning + detail::kCrLf);
+    doorBeep(door);
+    detail::printUnchecked(door,
+                           std::string(detail::kCrLf) + texts(door).lowTimeWarning + detail::kCrLf);
   }
 }
 
-void carrierLoss() {
-  doorStatusMessage(texts().carrierLost);
+void carrierLoss(Door& door) {
+  doorStatusMessage(door, texts(door).carrierLost);
   // The pause lets the sysop read the message; a headless door has nobody to
   // read it, and its board waits for the node to come free.
-  if (state().platform.sysop) detail::pauseTicks(settings().carrierLossPauseTicks);
-  doorReturnToBbs();
+  if (door.state().platform.sysop) detail::pauseTicks(door, settings(door).carrierLossPauseTicks);
+  doorReturnToBbs(door);
 }
 
 }  // namespace
@@ -70,14 +72,14 @@ namespace detail {
 // The minutes shown change when the seconds left pass a whole minute; the
 // time limit falls at -2 seconds left, the low-time warning just below its
 // mark.
-int secondsUntilClockChanges() {
-  const DoorState& s = state();
+int secondsUntilClockChanges(Door& door) {
+  const DoorState& s = door.state();
   if (!s.initialized || s.ended) return 1;
-  const int left = secondsLeftNow();
+  const int left = secondsLeftNow(door);
   int due = left >= 0 ? left % 60 + 1 : 1;
-  if (settings().clockRunning) {
+  if (settings(door).clockRunning) {
     due = std::min(due, left + 2);
-    const int warnBelow = settings().lowTimeWarningSeconds;
+    const int warnBelow = settings(door).lowTimeWarningSeconds;
     if (warnBelow > 0 && !s.lowTimeWarned && left >= warnBelow)
       due = std::min(due, left - warnBelow + 1);
   }
@@ -86,49 +88,50 @@ int secondsUntilClockChanges() {
 
 }  // namespace detail
 
-void doorTimeCheck() { clockCheck(); }
+void doorTimeCheck(Door& door) { clockCheck(door); }
 
-int doorMinutesLeft() {
-  return static_cast<int>(detail::callMinutes() - detail::callElapsed() / detail::kTicksPerMinute);
+int doorMinutesLeft(Door& door) {
+  return static_cast<int>(detail::callMinutes(door) -
+                          detail::callElapsed(door) / detail::kTicksPerMinute);
 }
 
-void doorIdle() {
-  detail::DoorState& s = state();
+void doorIdle(Door& door) {
+  detail::DoorState& s = door.state();
   if (s.ended) return;
   const bool lost =
-      settings().watchCarrier && !s.local && s.platform.line && s.platform.line->carrierLost();
+      settings(door).watchCarrier && !s.local && s.platform.line && s.platform.line->carrierLost();
   if (!s.inShell) {
-    for (LocalKey key = detail::takeAltKey(); key.alt; key = detail::takeAltKey())
-      detail::sysopKey(key);
+    for (LocalKey key = detail::takeAltKey(door); key.alt; key = detail::takeAltKey(door))
+      detail::sysopKey(door, key);
   }
-  if (lost) carrierLoss();
+  if (lost) carrierLoss(door);
 }
 
-void doorHangUp() {
-  detail::DoorState& s = state();
-  doorStatusMessage(texts().hangingUp);
+void doorHangUp(Door& door) {
+  detail::DoorState& s = door.state();
+  doorStatusMessage(door, texts(door).hangingUp);
   if (s.local || !s.platform.line || s.ended) return;
-  detail::flushOutput();  // what was printed before the hang-up still goes out
+  detail::flushOutput(door);  // what was printed before the hang-up still goes out
   s.platform.line->setDtr(false);
-  detail::pauseTicks(settings().hangUpTicks);
+  detail::pauseTicks(door, settings(door).hangUpTicks);
   s.platform.line->setDtr(true);
 }
 
-void doorReturnToBbs() {
-  detail::DoorState& s = state();
+void doorReturnToBbs(Door& door) {
+  detail::DoorState& s = door.state();
   if (s.ended) throw DoorReturn{};
-  if (s.graphics > 0) {
-    detail::printUnchecked(detail::kResetText);
+  if (s.graphics != GraphicsLevel::kAscii) {
+    detail::printUnchecked(door, detail::kResetText);
     // Compact updates carry no colour of their own: the board gets the
     // caller's terminal back in its plain colours all the same.
-    if (s.compact) detail::sendRawToCaller(detail::kResetText);
+    if (s.compact) detail::sendRawToCaller(door, detail::kResetText);
   }
-  detail::holdCallerScrollToWindow(false);
+  detail::holdCallerScrollToWindow(door, false);
   if (s.local)
-    detail::clearLocalScreen();
+    detail::clearLocalScreen(door);
   else
-    doorStatusMessage(texts().returningToBbs);
-  detail::flushOutput();
+    doorStatusMessage(door, texts(door).returningToBbs);
+  detail::flushOutput(door);
   s.ended = true;
   if (s.platform.sysop) s.platform.sysop->restore();
   if (!s.local && s.platform.line) s.platform.line->close();

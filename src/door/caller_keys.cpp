@@ -36,16 +36,16 @@ bool callerKeyOfTheDoor(const std::string& key) {
   return std::any_of(keys.begin(), keys.end(), [&](const std::string* k) { return *k == key; });
 }
 
-bool lineUsable() {
-  const DoorState& s = state();
+bool lineUsable(Door& door) {
+  const DoorState& s = door.state();
   return !s.local && !s.ended && s.platform.line;
 }
 
 // One byte from the line into the held bytes; false when none came (a
 // UTF-8 character may take several bytes before it counts).
-bool pullCallerByte() {
-  DoorState& s = state();
-  if (!lineUsable() || s.callerBytes.size() >= kCallerByteBound) return false;
+bool pullCallerByte(Door& door) {
+  DoorState& s = door.state();
+  if (!lineUsable(door) || s.callerBytes.size() >= kCallerByteBound) return false;
   const std::size_t before = s.callerBytes.size();
   Line& line = *s.platform.line;
   while (s.callerBytes.size() == before && line.bytesWaiting() > 0) {
@@ -61,20 +61,20 @@ bool pullCallerByte() {
 // Waits up to `slices` for one more caller byte. The wait is a short sleep
 // rather than a wait for input, which the sysop's keyboard would cut short;
 // what was printed before it goes out first.
-bool awaitCallerByte(int slices) {
+bool awaitCallerByte(Door& door, int slices) {
   for (int i = 0; i < slices; ++i) {
-    if (pullCallerByte()) return true;
-    flushOutput();
-    clock().sleep(kEscapeSlice);
+    if (pullCallerByte(door)) return true;
+    flushOutput(door);
+    clock(door).sleep(kEscapeSlice);
   }
-  return pullCallerByte();
+  return pullCallerByte(door);
 }
 
 // Reads the sequence that begins with the held ESC; the key it names, or
 // empty when it names none of the door's. Used bytes are taken off.
-std::string escapeKey() {
-  std::string& held = state().callerBytes;
-  while (held.size() < kAnsiEnd.size() && pullCallerByte()) {
+std::string escapeKey(Door& door) {
+  std::string& held = door.state().callerBytes;
+  while (held.size() < kAnsiEnd.size() && pullCallerByte(door)) {
   }
   if (held.rfind(kAnsiEnd, 0) == 0) {
     held.erase(0, kAnsiEnd.size());
@@ -82,7 +82,7 @@ std::string escapeKey() {
   }
   DecodedKey decoded = decodeLocalKey(held, false);
   while (decoded.consumed == 0) {
-    const bool more = awaitCallerByte(held.size() == 1 ? kLoneEscapeSlices : kSequenceSlices);
+    const bool more = awaitCallerByte(door, held.size() == 1 ? kLoneEscapeSlices : kSequenceSlices);
     decoded = decodeLocalKey(held, !more);
   }
   if (decoded.key.alt) decoded = DecodedKey{1, LocalKey{std::string(1, '\x1b'), false, 0}};
@@ -95,8 +95,8 @@ std::string escapeKey() {
 // The rest of a cursor report the start-up question cut off when its time
 // ran out: digits and ";" up to the closing "R". True when the front byte
 // was one of them (and is gone).
-bool droppedReportTail() {
-  DoorState& s = state();
+bool droppedReportTail(Door& door) {
+  DoorState& s = door.state();
   if (!s.reportTailDue) return false;
   const char front = s.callerBytes.front();
   const bool inTail = (front >= '0' && front <= '9') || front == ';' || front == 'R';
@@ -106,16 +106,16 @@ bool droppedReportTail() {
 }
 
 // Decodes held bytes until a key is ready or nothing is left.
-bool decodeCallerKey() {
-  DoorState& s = state();
+bool decodeCallerKey(Door& door) {
+  DoorState& s = door.state();
   while (s.callerKey.empty()) {
-    if (s.callerBytes.empty() && !pullCallerByte()) return false;
-    if (droppedReportTail()) continue;
+    if (s.callerBytes.empty() && !pullCallerByte(door)) return false;
+    if (droppedReportTail(door)) continue;
     if (s.callerBytes.front() != '\x1b') {
       s.callerKey = s.callerBytes.substr(0, 1);
       s.callerBytes.erase(0, 1);
     } else {
-      s.callerKey = escapeKey();
+      s.callerKey = escapeKey(door);
     }
   }
   return true;
@@ -123,24 +123,24 @@ bool decodeCallerKey() {
 
 }  // namespace
 
-bool callerKeyWaiting() { return lineUsable() && decodeCallerKey(); }
+bool callerKeyWaiting(Door& door) { return lineUsable(door) && decodeCallerKey(door); }
 
-std::string takeCallerKey() {
-  if (!callerKeyWaiting()) return {};
-  return std::exchange(state().callerKey, std::string{});
+std::string takeCallerKey(Door& door) {
+  if (!callerKeyWaiting(door)) return {};
+  return std::exchange(door.state().callerKey, std::string{});
 }
 
-int callerBytesHeld() {
-  const DoorState& s = state();
+int callerBytesHeld(Door& door) {
+  const DoorState& s = door.state();
   return static_cast<int>(s.callerBytes.size()) + (s.callerKey.empty() ? 0 : 1);
 }
 
-void dropCallerInput() {
-  DoorState& s = state();
+void dropCallerInput(Door& door) {
+  DoorState& s = door.state();
   s.callerBytes.clear();
   s.callerKey.clear();
   s.utf8Keys.reset();
-  if (lineUsable()) s.platform.line->flushInput();
+  if (lineUsable(door)) s.platform.line->flushInput();
 }
 
 }  // namespace tav::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "door/door_state.h"
+#include "door/door_runtime.h"
 
 namespace tav {
 
@@ -17,9 +17,9 @@ constexpr std::size_t kKeyBound = 64;
 
 class CallersTerminal : public SysopTerminal {
  public:
-  CallersTerminal(std::unique_ptr<SysopTerminal> terminal,
+  CallersTerminal(std::unique_ptr<SysopTerminal> terminal, std::function<int()> windowRows,
                   std::function<void(std::string_view)> log)
-      : terminal_(std::move(terminal)), log_(std::move(log)) {}
+      : terminal_(std::move(terminal)), windowRows_(std::move(windowRows)), log_(std::move(log)) {}
 
   bool keyWaiting() override {
     take();
@@ -35,7 +35,7 @@ class CallersTerminal : public SysopTerminal {
 
   // The rows below the caller's window are the sysop's status area.
   void present(const Screen& screen) override {
-    const int rows = detail::state().windowRows;
+    const int rows = windowRows_();
     if (rows >= kScreenRows) return terminal_->present(screen);
     Screen shown = screen;
     for (int row = rows + 1; row <= kScreenRows; ++row)
@@ -77,6 +77,7 @@ class CallersTerminal : public SysopTerminal {
   }
 
   std::unique_ptr<SysopTerminal> terminal_;
+  std::function<int()> windowRows_;
   std::function<void(std::string_view)> log_;
   std::deque<LocalKey> keys_;
   bool shellLogged_ = false;
@@ -86,8 +87,10 @@ class CallersTerminal : public SysopTerminal {
 }  // namespace
 
 std::unique_ptr<SysopTerminal> callersTerminal(std::unique_ptr<SysopTerminal> terminal,
+                                               std::function<int()> windowRows,
                                                std::function<void(std::string_view)> log) {
-  return std::make_unique<CallersTerminal>(std::move(terminal), std::move(log));
+  return std::make_unique<CallersTerminal>(std::move(terminal), std::move(windowRows),
+                                           std::move(log));
 }
 
 }  // namespace tav

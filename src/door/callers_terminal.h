@@ -16,10 +16,12 @@
 
 namespace tav {
 
-/// `terminal` (not null) as a terminal that is perhaps the caller's. The
-/// first refused shell, and the first other refused sysop key, go to `log`
-/// (one line each a call, so a caller cannot fill the sysop's log).
+/// `terminal` (not null) as a terminal that is perhaps the caller's; it
+/// shows no row below the first `windowRows()` (the status area). The first
+/// refused shell, and the first other refused sysop key, go to `log` (one
+/// line each a call, so a caller cannot fill the sysop's log).
 std::unique_ptr<SysopTerminal> callersTerminal(std::unique_ptr<SysopTerminal> terminal,
+                                               std::function<int()> windowRows,
                                                std::function<void(std::string_view)> log);
 
 }  // namespace tav

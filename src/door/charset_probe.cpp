@@ -24,8 +24,8 @@ std::chrono::microseconds sinceMidnight(const LocalTime& t) {
 }
 
 // Time since `start` (a sinceMidnight value), across a midnight.
-std::chrono::microseconds waitedSince(std::chrono::microseconds start) {
-  auto waited = sinceMidnight(clock().now()) - start;
+std::chrono::microseconds waitedSince(Door& door, std::chrono::microseconds start) {
+  auto waited = sinceMidnight(clock(door).now()) - start;
   if (waited.count() < 0) waited += std::chrono::hours(24);
   return waited;
 }
@@ -37,19 +37,19 @@ void readProbeBytes(Line& line, std::string& held) {
 
 // Sends the probe and reads the answer. Whatever of an answer came is taken
 // out of the held bytes: not even its start may reach the game as keys.
-Charset askCallerTerminal() {
-  DoorState& s = state();
+Charset askCallerTerminal(Door& door) {
+  DoorState& s = door.state();
   Line& line = *s.platform.line;
   line.send(kCharsetProbe);
   line.flush();
-  const auto start = sinceMidnight(clock().now());
+  const auto start = sinceMidnight(clock(door).now());
   std::optional<CursorReport> report;
   for (;;) {
     readProbeBytes(line, s.callerBytes);
     if ((report = findCursorReport(s.callerBytes)) || line.carrierLost()) break;
-    const auto waited = waitedSince(start);
+    const auto waited = waitedSince(door, start);
     if (waited >= kProbeWait) break;
-    blockForInput(std::min(kWaitSlice, kProbeWait - waited));
+    blockForInput(door, std::min(kWaitSlice, kProbeWait - waited));
   }
   line.send(kCharsetProbeWipe);
   if (report) {
@@ -64,15 +64,15 @@ Charset askCallerTerminal() {
 
 }  // namespace
 
-void chooseCallerCharset() {
-  DoorState& s = state();
+void chooseCallerCharset(Door& door) {
+  DoorState& s = door.state();
   s.utf8Line = false;
   // AVATAR is spoken only by BBS terminals, and its codes carry binary
   // parameters that a translation would change.
-  if (s.local || !s.platform.line || s.graphics == 2) return;
+  if (s.local || !s.platform.line || s.graphics == GraphicsLevel::kAvatar) return;
   Charset charset = s.platform.charset;
   if (charset == Charset::automatic)
-    charset = s.graphics == 1 ? askCallerTerminal() : Charset::cp437;
+    charset = s.graphics == GraphicsLevel::kAnsi ? askCallerTerminal(door) : Charset::cp437;
   if (charset != Charset::utf8) return;
   s.utf8Line = true;
   // Keys typed while the probe waited were read as they came.

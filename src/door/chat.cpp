@@ -9,7 +9,6 @@
 namespace tav {
 
 using detail::settings;
-using detail::state;
 using detail::texts;
 
 namespace {
@@ -22,90 +21,90 @@ struct ChatLine {
 };
 
 // The caller's cursor keys have no use in a chat.
-std::string callerByte() {
-  std::string key = detail::takeCallerKey();
-  if (!key.empty()) detail::noteKey();
+std::string callerByte(Door& door) {
+  std::string key = detail::takeCallerKey(door);
+  if (!key.empty()) detail::noteKey(door);
   return key.size() == 1 ? key : std::string{};
 }
 
-void typeCharacter(ChatLine& line, char c) {
+void typeCharacter(Door& door, ChatLine& line, char c) {
   line.text += c;
   if (line.text.size() <= 79) {
-    doorPrint(std::string(1, c));
+    doorPrint(door, std::string(1, c));
     return;
   }
   const auto blank = line.text.rfind(' ');
   if (blank == std::string::npos) {
     line.text.clear();
-    doorPrint(std::string(1, c));
+    doorPrint(door, std::string(1, c));
     return;
   }
   const int p = static_cast<int>(blank) + 1;  // 1-based position of the last blank
-  doorBackspaces(79 - p);
-  doorNewLines(1);
+  doorBackspaces(door, 79 - p);
+  doorNewLines(door, 1);
   line.text = line.text.substr(blank + 1);
-  doorPrint(line.text);
+  doorPrint(door, line.text);
 }
 
 // Returns false when the key ends the chat.
-bool chatKey(ChatLine& line, const std::string& key, Writer writer) {
+bool chatKey(Door& door, ChatLine& line, const std::string& key, Writer writer) {
   if (writer != line.lastWriter) {
-    doorPrint(writer == kSysop ? texts().chatSysopPrefix : texts().chatCallerPrefix);
+    doorPrint(door, writer == kSysop ? texts(door).chatSysopPrefix : texts(door).chatCallerPrefix);
     line.lastWriter = writer;
   }
   if (key.size() != 1) return true;  // extended keys do nothing here
   const char c = key[0];
   if (c == '\r') {
     line.text.clear();
-    doorNewLines(1);
+    doorNewLines(door, 1);
   } else if (c == '\b') {
     if (!line.text.empty()) {
       line.text.pop_back();
-      doorBackspaces(1);
+      doorBackspaces(door, 1);
     }
   } else if (c == '\x1b') {
     return writer != kSysop;
   } else {
-    typeCharacter(line, c);
+    typeCharacter(door, line, c);
   }
   return true;
 }
 
-void chatLoop() {
+void chatLoop(Door& door) {
   ChatLine line;
   for (;;) {
-    doorIdle();
-    const std::string fromCaller = callerByte();
-    const std::string fromSysop = detail::localKeyWaiting() ? detail::takeLocalKey() : "";
+    doorIdle(door);
+    const std::string fromCaller = callerByte(door);
+    const std::string fromSysop = detail::localKeyWaiting(door) ? detail::takeLocalKey(door) : "";
     if (!fromSysop.empty()) {
-      if (!chatKey(line, fromSysop, kSysop)) return;
+      if (!chatKey(door, line, fromSysop, kSysop)) return;
     } else if (!fromCaller.empty()) {
-      chatKey(line, fromCaller, kCaller);
+      chatKey(door, line, fromCaller, kCaller);
     } else {
-      detail::waitSlice();
+      detail::waitSlice(door);
     }
   }
 }
 
 }  // namespace
 
-void doorChat() {
-  detail::DoorState& s = state();
-  const std::int64_t usedBefore = detail::callElapsed();
+void doorChat(Door& door) {
+  detail::DoorState& s = door.state();
+  const std::int64_t usedBefore = detail::callElapsed(door);
   const std::string activityBefore = s.activity;
   s.activity = "chat";
   s.settings.clockRunning = false;
   s.settings.builtInChatBarred = true;
-  doorPrintLine(texts().chatOpening);
-  doorLocalPrint(texts().chatEndHint);
-  doorPrintLine(texts().chatGreeting);
-  doorPurge();
-  chatLoop();
-  doorPrintLine(texts().chatClosing);
+  doorPrintLine(door, texts(door).chatOpening);
+  doorLocalPrint(door, texts(door).chatEndHint);
+  doorPrintLine(door, texts(door).chatGreeting);
+  doorPurge(door);
+  chatLoop(door);
+  doorPrintLine(door, texts(door).chatClosing);
   s.settings.builtInChatBarred = false;
-  s.callStart += detail::callElapsed() - usedBefore;  // the chat is free
+  s.callStart += detail::callElapsed(door) - usedBefore;  // the chat is free
   s.settings.clockRunning = true;
-  detail::restartInactivity();
+  detail::restartInactivity(door);
   s.activity = activityBefore;
 }
 

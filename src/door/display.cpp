@@ -13,7 +13,6 @@
 namespace tav {
 
 using detail::settings;
-using detail::state;
 using detail::texts;
 
 namespace {
@@ -52,23 +51,23 @@ struct Showing {
 };
 
 // Waits until a key waits on either side or the longest pause has passed.
-void pauseDisplay() {
-  doorPurge();
-  const std::int32_t start = detail::secondsNow();
+void pauseDisplay(Door& door) {
+  doorPurge(door);
+  const std::int32_t start = detail::secondsNow(door);
   for (;;) {
-    if (doorKeyWaiting() != 0) break;
-    if (detail::secondsSince(start) >= settings().longestPauseSeconds) break;
-    detail::waitSlice();
+    if (doorKeyWaiting(door) != 0) break;
+    if (detail::secondsSince(door, start) >= settings(door).longestPauseSeconds) break;
+    detail::waitSlice(door);
   }
-  doorPurge();  // the key that ended the pause is dropped
+  doorPurge(door);  // the key that ended the pause is dropped
 }
 
-void handleKey(Showing& show) {
-  const std::string key = upperCase(doorGetKey());
+void handleKey(Door& door, Showing& show) {
+  const std::string key = upperCase(doorGetKey(door));
   const DisplayMode m = show.mode;
-  if (key == upperCase(texts().pauseKey) && pauseKeyActs(m)) {
-    pauseDisplay();
-  } else if (key == upperCase(texts().stopKey) && stopKeyActs(m)) {
+  if (key == upperCase(texts(door).pauseKey) && pauseKeyActs(m)) {
+    pauseDisplay(door);
+  } else if (key == upperCase(texts(door).stopKey) && stopKeyActs(m)) {
     show.stopped = true;
   } else if (!pauseKeyActs(m) && key.size() == 1 && show.keySet.find(key) != std::string::npos) {
     show.stopped = true;
@@ -76,74 +75,74 @@ void handleKey(Showing& show) {
   }
 }
 
-void keyWhileShowing(Showing& show) {
-  if (state().pauseKeysAllowed && doorKeyWaiting() != 0) handleKey(show);
+void keyWhileShowing(Door& door, Showing& show) {
+  if (door.state().pauseKeysAllowed && doorKeyWaiting(door) != 0) handleKey(door, show);
 }
 
-void endWait(Showing& show) {
+void endWait(Door& door, Showing& show) {
   while (!show.stopped) {
-    doorWaitKey();
-    handleKey(show);
+    doorWaitKey(door);
+    handleKey(door, show);
   }
 }
 
-void fileNotFound() {
-  doorPrintLine(texts().fileNotFound);
-  detail::pauseTicks(settings().fileNotFoundPauseTicks);
+void fileNotFound(Door& door) {
+  doorPrintLine(door, texts(door).fileNotFound);
+  detail::pauseTicks(door, settings(door).fileNotFoundPauseTicks);
 }
 
-void showBlocks(std::string_view source, Showing& show) {
+void showBlocks(Door& door, std::string_view source, Showing& show) {
   const std::string content = readFile(source);
   for (std::size_t at = 0; at < content.size() && !show.stopped; at += kBlock) {
-    doorPrint(std::string_view(content).substr(at, kBlock));
-    keyWhileShowing(show);
+    doorPrint(door, std::string_view(content).substr(at, kBlock));
+    keyWhileShowing(door, show);
   }
-  if (show.mode == DisplayMode::kFileThenKey && !show.stopped) endWait(show);
+  if (show.mode == DisplayMode::kFileThenKey && !show.stopped) endWait(door, show);
 }
 
 // Returns false when the caller answered No.
-bool morePrompt() {
+bool morePrompt(Door& door) {
   std::string answer;
-  doorPrompt(texts().morePrompt, texts().moreYesKey + texts().moreNoKey + "\r", answer,
-             AfterShowing::kWaitForKey);
-  if (answer != "\r") doorPrint(upperCase(answer));
-  doorPrint(texts().moreErase);
-  return answer != upperCase(texts().moreNoKey);
+  doorPrompt(door, texts(door).morePrompt, texts(door).moreYesKey + texts(door).moreNoKey + "\r",
+             answer, AfterShowing::kWaitForKey);
+  if (answer != "\r") doorPrint(door, upperCase(answer));
+  doorPrint(door, texts(door).moreErase);
+  return answer != upperCase(texts(door).moreNoKey);
 }
 
-void showPaged(std::string_view source, Showing& show) {
+void showPaged(Door& door, std::string_view source, Showing& show) {
   const std::vector<std::string> lines = textLines(readFile(source));
   int count = 2;
   for (const std::string& line : lines) {
     if (show.stopped) break;
-    if (++count == state().windowRows) {
+    if (++count == door.state().windowRows) {
       count = 1;
-      if (!morePrompt()) return;
+      if (!morePrompt(door)) return;
     }
-    doorPrintLine(line);
-    keyWhileShowing(show);
+    doorPrintLine(door, line);
+    keyWhileShowing(door, show);
   }
 }
 
-void showText(std::string_view text, Showing& show) {
-  for (std::size_t at = 0; at < text.size(); at += kBlock) doorPrint(text.substr(at, kBlock));
-  if (show.mode == DisplayMode::kTextThenKey) endWait(show);
+void showText(Door& door, std::string_view text, Showing& show) {
+  for (std::size_t at = 0; at < text.size(); at += kBlock) doorPrint(door, text.substr(at, kBlock));
+  if (show.mode == DisplayMode::kTextThenKey) endWait(door, show);
 }
 
-void showFile(std::string_view source, Showing& show) {
+void showFile(Door& door, std::string_view source, Showing& show) {
   if (!regularFileExists(source)) {
-    fileNotFound();
+    fileNotFound(door);
     return;
   }
   const DisplayMode m = show.mode;
   if (stopKeyActs(m))
-    doorPrintLine(texts().stopOrPauseHint);
+    doorPrintLine(door, texts(door).stopOrPauseHint);
   else if (pauseKeyActs(m))
-    doorPrintLine(texts().pauseHint);
+    doorPrintLine(door, texts(door).pauseHint);
   if (m == DisplayMode::kPagedStopOrPause || m == DisplayMode::kPagedPauseOnly)
-    showPaged(source, show);
+    showPaged(door, source, show);
   else
-    showBlocks(source, show);
+    showBlocks(door, source, show);
 }
 
 // An AVATAR terminal has no scroll region: once a file has scrolled the
@@ -152,63 +151,65 @@ void showFile(std::string_view source, Showing& show) {
 // text. The caller's window is drawn anew from the local screen instead,
 // ending in the local colour and cursor. (An ANSI caller's scrolling is held
 // to the window for the whole call; compact redraws never scroll.)
-void bringAvatarCallerInStep(std::uint64_t scrollsBefore) {
-  const detail::DoorState& s = state();
-  if (s.graphics != 2 || s.compact || s.local || s.emulator.textScrolls() == scrollsBefore) return;
+void bringAvatarCallerInStep(Door& door, std::uint64_t scrollsBefore) {
+  const detail::DoorState& s = door.state();
+  if (s.graphics != GraphicsLevel::kAvatar || s.compact || s.local ||
+      s.emulator.textScrolls() == scrollsBefore)
+    return;
   CallerScreenSync sync;
   sync.reset(s.windowRows, CallerCodes::avatar);
   std::string bytes;
   sync.update(s.emulator.screen(), bytes);
   bytes += {'\x16', '\x01', static_cast<char>(s.emulator.attribute())};
-  detail::sendRawToCaller(bytes);
+  detail::sendRawToCaller(door, bytes);
 }
 
 }  // namespace
 
-void doorDisplay(std::string_view source, DisplayMode mode, std::string& keySet) {
+void doorDisplay(Door& door, std::string_view source, DisplayMode mode, std::string& keySet) {
   keySet = upperCase(keySet);
-  doorTimeCheck();
+  doorTimeCheck(door);
   Showing show{mode, keySet};
   if (mode == DisplayMode::kText || mode == DisplayMode::kTextThenKey) {
-    showText(source, show);
+    showText(door, source, show);
     return;
   }
-  const std::uint64_t scrollsBefore = state().emulator.textScrolls();
-  showFile(source, show);
-  bringAvatarCallerInStep(scrollsBefore);
+  const std::uint64_t scrollsBefore = door.state().emulator.textScrolls();
+  showFile(door, source, show);
+  bringAvatarCallerInStep(door, scrollsBefore);
 }
 
-void doorShowArt(std::string_view baseName, std::string_view keySet, std::string& result,
-                 AfterShowing after) {
+void doorShowArt(Door& door, std::string_view baseName, std::string_view keySet,
+                 std::string& result, AfterShowing after) {
   const std::string base(baseName);
   std::string name;
-  if (state().graphics > 0 && regularFileExists(base + ".ANS"))
+  if (door.state().graphics != GraphicsLevel::kAscii && regularFileExists(base + ".ANS"))
     name = base + ".ANS";
   else if (regularFileExists(base + ".ASC"))
     name = base + ".ASC";
   if (name.empty()) {
-    fileNotFound();
+    fileNotFound(door);
     return;
   }
   std::string keys(keySet);
-  doorDisplay(name,
+  doorDisplay(door, name,
               after == AfterShowing::kWaitForKey ? DisplayMode::kFileThenKey : DisplayMode::kFile,
               keys);
   result = keys;
 }
 
-void doorShowFile(std::string_view fileName, PagingKeys keys) {
+void doorShowFile(Door& door, std::string_view fileName, PagingKeys keys) {
   std::string keySet;
-  doorDisplay(fileName,
+  doorDisplay(door, fileName,
               keys == PagingKeys::kPauseOnly ? DisplayMode::kPagedPauseOnly
                                              : DisplayMode::kPagedStopOrPause,
               keySet);
 }
 
-void doorPrompt(std::string_view text, std::string_view keySet, std::string& result,
+void doorPrompt(Door& door, std::string_view text, std::string_view keySet, std::string& result,
                 AfterShowing after) {
   std::string keys(keySet);
-  doorDisplay(text,
+  doorDisplay(door, text,
               after == AfterShowing::kWaitForKey ? DisplayMode::kTextThenKey : DisplayMode::kText,
               keys);
   result = keys;

@@ -1,7 +1,7 @@
 #pragma once
-// The door state: everything the runtime keeps from doorInit to the end of
-// the call, one instance for the program, and the small services the
-// runtime's files share (raw output, the local keyboard, waits).
+// The door state: everything a Door keeps from doorInit to the end of the
+// call, and the small services the runtime's files share (raw output, the
+// local keyboard, waits). Only the runtime's own files see it.
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
+#include "door/door_runtime.h"
 #include "door/door_settings.h"
 #include "door/dropfile/context.h"
 #include "door/line/line_charset.h"
@@ -42,7 +42,7 @@ struct DoorState {
   DoorContext call;
   DoorTexts texts;
   DoorSettings settings;
-  int graphics = 1;
+  GraphicsLevel graphics = GraphicsLevel::kAnsi;
   int port = 0;
   bool local = true;
   int windowRows = 23;
@@ -91,107 +91,100 @@ struct DoorState {
   std::string callerUpdate;
 };
 
-/// The one door state.
-DoorState& state();
 /// The platform's clock (the wall clock when none was handed over).
-Clock& clock();
+Clock& clock(Door& door);
 
 /// The texts and settings the program handed over.
-inline const DoorTexts& texts() { return state().texts; }
-inline const DoorSettings& settings() { return state().settings; }
+inline const DoorTexts& texts(Door& door) { return door.state().texts; }
+inline const DoorSettings& settings(Door& door) { return door.state().settings; }
 
 /// Queues bytes for the caller (nothing in local play or after the end);
 /// with compact redraws the screen's bytes wait for the next update.
-void sendToCaller(std::string_view bytes);
+void sendToCaller(Door& door, std::string_view bytes);
 /// Queues bytes that are no part of the screen (the bell) for the caller
 /// now, after the update they follow.
-void sendRawToCaller(std::string_view bytes);
+void sendRawToCaller(Door& door, std::string_view bytes);
 /// With compact redraws: queues the cells that changed since the last
 /// update for the caller; `paced`: only what the line's rate lets through
 /// now (CallerScreenSync::update).
-void updateCaller(bool paced = false);
+void updateCaller(Door& door, bool paced = false);
 /// For an ANSI caller whose bytes go out as printed: confines (on) or frees
 /// (off) the terminal's scrolling to the door's window, the cursor kept.
-void holdCallerScrollToWindow(bool on);
+void holdCallerScrollToWindow(Door& door, bool on);
 /// Sends to the caller and draws locally, without the clock check.
-void printUnchecked(std::string_view bytes);
+void printUnchecked(Door& door, std::string_view bytes);
 /// Writes what is queued to the line and shows the local screen; `paced`
 /// as for updateCaller.
-void flushOutput(bool paced = false);
+void flushOutput(Door& door, bool paced = false);
 /// Flushes, then sleeps n ticks on the clock.
-void pauseTicks(int n);
+void pauseTicks(Door& door, int n);
 /// Flushes, then blocks until input may have arrived or the slice passed;
 /// returns at once while caller bytes the door has read wait to be used.
-void waitSlice(std::chrono::microseconds slice = kWaitSlice);
+void waitSlice(Door& door, std::chrono::microseconds slice = kWaitSlice);
 /// Blocks until input may have arrived or the slice passed (no flush).
-void blockForInput(std::chrono::microseconds slice);
+void blockForInput(Door& door, std::chrono::microseconds slice);
 
 /// True when a key of the caller's waits. Reads the line up to the first
 /// whole key, dropping the sequences that name no key of the door's on the
 /// way; for an ESC it waits a moment for the rest of a sequence.
-bool callerKeyWaiting();
+bool callerKeyWaiting(Door& door);
 /// The caller's next key (as doorPollKey gives it); empty when none.
-std::string takeCallerKey();
+std::string takeCallerKey(Door& door);
 /// Bytes from the caller the door holds (read, not yet used as keys).
-int callerBytesHeld();
+int callerBytesHeld(Door& door);
 /// Drops what the door holds of the caller's input and what the line has.
-void dropCallerInput();
+void dropCallerInput(Door& door);
 /// Settles the caller's character set at the start of the call: the
 /// sysop's choice, or for `automatic` the answer of the caller's terminal
 /// to a question about its cursor (ANSI callers only; at most a second).
-void chooseCallerCharset();
+void chooseCallerCharset(Door& door);
 
 /// From now to just past the clock's next whole second: a wait for a key
 /// wakes no more often than what it watches can change (the inactivity
 /// count and the status clock go by whole seconds; input ends it at once).
-std::chrono::microseconds untilNextSecond();
+std::chrono::microseconds untilNextSecond(Door& door);
 
 /// Whole seconds (at least 1) until what the call clock shows or decides
 /// next changes: the status clock's minutes, the low-time warning, the time
 /// limit.
-int secondsUntilClockChanges();
+int secondsUntilClockChanges(Door& door);
 
 /// The BIOS tick count now.
-std::int32_t ticksNow();
+std::int32_t ticksNow(Door& door);
 /// Ticks the call has used so far (midnights counted, a clock set back
 /// counted as no time).
-std::int64_t callElapsed();
+std::int64_t callElapsed(Door& door);
 /// Whole seconds of the time of day now.
-std::int32_t secondsNow();
+std::int32_t secondsNow(Door& door);
 /// Seconds from `start` (a secondsNow value) to now, by elapsedOnDayCount.
-std::int32_t secondsSince(std::int32_t start);
+std::int32_t secondsSince(Door& door, std::int32_t start);
 /// The caller's minutes from the drop file, held to
 /// -kMostCallMinutes..kMostCallMinutes.
-std::int32_t callMinutes();
+std::int32_t callMinutes(Door& door);
 /// Restarts the inactivity count now.
-void restartInactivity();
+void restartInactivity(Door& door);
 /// Notes that a key came from either side (for the node monitor).
-void noteKey();
+void noteKey(Door& door);
 
 /// Reads every key waiting on the sysop's keyboard into the local buffer,
 /// handing F1, F2 and F10 to the game's hot-key handler on the way.
-void pumpLocalKeys();
+void pumpLocalKeys(Door& door);
 /// True when an ordinary (not Alt) local key waits.
-bool localKeyWaiting();
+bool localKeyWaiting(Door& door);
 /// The next ordinary local key; empty when none.
-std::string takeLocalKey();
+std::string takeLocalKey(Door& door);
 /// The next Alt key; empty key when none.
-LocalKey takeAltKey();
+LocalKey takeAltKey(Door& door);
 /// Drops every buffered local key.
-void dropLocalKeys();
+void dropLocalKeys(Door& door);
 
 /// Writes text straight into the local screen at row, column in the
 /// attribute (cut at column 80); the emulator is not involved.
-void writeLocal(int row, int column, std::string_view text, std::uint8_t attribute);
+void writeLocal(Door& door, int row, int column, std::string_view text, std::uint8_t attribute);
 /// Clears all 25 local rows in attribute 7 and homes the cursor.
-void clearLocalScreen();
-
-/// The numeric value of a drop file's field as the boards mean it: leading
-/// blanks skipped, an optional sign, the digits that follow; 0 when there
-/// are none ("38400 BAUD" is 38400, "N/A" is 0).
-int numericValue(std::string_view text);
+void clearLocalScreen(Door& door);
 
 /// Acts on one sysop (Alt) key.
-void sysopKey(const LocalKey& key);
+void sysopKey(Door& door, const LocalKey& key);
 
 }  // namespace tav::detail

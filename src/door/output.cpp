@@ -10,8 +10,6 @@
 
 namespace tav {
 
-using detail::state;
-
 namespace {
 
 char ansiDigit(int colour) { return static_cast<char>('0' + ansiColourOf(colour)); }
@@ -48,97 +46,98 @@ namespace detail {
 // door's window ends above it: after scrolled text every absolute position
 // would be a row or two off. A scroll region keeps the two in step. Compact
 // redraws place every cell themselves and never scroll the caller.
-void holdCallerScrollToWindow(bool on) {
-  const DoorState& s = state();
-  if (s.local || s.compact || s.graphics != 1 || s.windowRows >= kScreenRows) return;
-  sendRawToCaller(on ? "\x1b[1;" + std::to_string(s.windowRows) + "r" : "\x1b[s\x1b[r\x1b[u");
+void holdCallerScrollToWindow(Door& door, bool on) {
+  const DoorState& s = door.state();
+  if (s.local || s.compact || s.graphics != GraphicsLevel::kAnsi || s.windowRows >= kScreenRows)
+    return;
+  sendRawToCaller(door, on ? "\x1b[1;" + std::to_string(s.windowRows) + "r" : "\x1b[s\x1b[r\x1b[u");
 }
 
 }  // namespace detail
 
-void doorPrint(std::string_view text) {
-  detail::sendToCaller(text);
-  doorLocalPrint(text);
-  doorTimeCheck();
+void doorPrint(Door& door, std::string_view text) {
+  detail::sendToCaller(door, text);
+  doorLocalPrint(door, text);
+  doorTimeCheck(door);
 }
 
-void doorPrintLine(std::string_view text) {
+void doorPrintLine(Door& door, std::string_view text) {
   std::string line(text);
   line += detail::kCrLf;
-  doorPrint(line);
+  doorPrint(door, line);
 }
 
-void doorNewLines(int n) {
-  for (int i = 0; i < n; ++i) doorPrint(detail::kCrLf);
+void doorNewLines(Door& door, int n) {
+  for (int i = 0; i < n; ++i) doorPrint(door, detail::kCrLf);
 }
 
-void doorBackspaces(int n) {
-  for (int i = 0; i < n; ++i) doorPrint("\b \b");
+void doorBackspaces(Door& door, int n) {
+  for (int i = 0; i < n; ++i) doorPrint(door, "\b \b");
 }
 
-void doorRemotePrint(std::string_view text) { detail::sendRawToCaller(text); }
+void doorRemotePrint(Door& door, std::string_view text) { detail::sendRawToCaller(door, text); }
 
 // The presenter draws the cursor where the emulator left it, so there is no
 // separate hardware cursor to move.
-void doorLocalPrint(std::string_view text) { state().emulator.feed(text); }
+void doorLocalPrint(Door& door, std::string_view text) { door.state().emulator.feed(text); }
 
-void doorBeep() { doorRemotePrint("\a"); }
+void doorBeep(Door& door) { doorRemotePrint(door, "\a"); }
 
-void doorColor(int foreground, int background) {
-  const int attribute = state().emulator.attribute();
+void doorColor(Door& door, int foreground, int background) {
+  const int attribute = door.state().emulator.attribute();
   std::string text;
-  if (state().graphics == 2) {
+  if (door.state().graphics == GraphicsLevel::kAvatar) {
     const int a = background * 16 + foreground;
     if (a != attribute) text = {'\x16', '\x01', static_cast<char>(a)};
-  } else if (state().graphics == 1) {
+  } else if (door.state().graphics == GraphicsLevel::kAnsi) {
     text = ansiColour(foreground, background, attribute);
   }
-  if (!text.empty()) doorPrint(text);
+  if (!text.empty()) doorPrint(door, text);
 }
 
-void doorLocate(int row, int column) {
-  if (state().graphics == 2) {
-    doorPrint(std::string{'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)});
-  } else if (state().graphics == 1) {
-    doorPrint("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+void doorLocate(Door& door, int row, int column) {
+  if (door.state().graphics == GraphicsLevel::kAvatar) {
+    doorPrint(door, std::string{'\x16', '\x08', static_cast<char>(row), static_cast<char>(column)});
+  } else if (door.state().graphics == GraphicsLevel::kAnsi) {
+    doorPrint(door, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
   } else {
     // A plain terminal only moves forward: line ends, then blanks.
-    doorNewLines(row - state().emulator.row());
-    const int current = state().emulator.column();
-    if (column > current) doorPrint(repeated(' ', column - current));
+    doorNewLines(door, row - door.state().emulator.row());
+    const int current = door.state().emulator.column();
+    if (column > current) doorPrint(door, repeated(' ', column - current));
   }
 }
 
-void doorPrintAt(int row, int column, std::string_view text) {
-  doorLocate(row, column);
-  doorPrint(text);
+void doorPrintAt(Door& door, int row, int column, std::string_view text) {
+  doorLocate(door, row, column);
+  doorPrint(door, text);
 }
 
-void doorCls() {
+void doorCls(Door& door) {
   // ANSI.SYS and BBS terminals home the cursor on ESC[2J; VT-style clients
   // (xterm, PuTTY) do not, so the home is sent too: a screen drawn after a
   // clear starts at the top on both.
-  doorPrint(state().graphics == 1 ? "\x1b[0m\x1b[2J\x1b[H" : "\f");
-  if (state().compact) state().callerSync.forget();  // a clear redraws everything
-  doorTimeCheck();
-  doorStatusLine();
+  doorPrint(door, door.state().graphics == GraphicsLevel::kAnsi ? "\x1b[0m\x1b[2J\x1b[H" : "\f");
+  if (door.state().compact) door.state().callerSync.forget();  // a clear redraws everything
+  doorTimeCheck(door);
+  doorStatusLine(door);
 }
 
 // The centring is worked out only once the cursor is on the row: an AVATAR
 // centring is a move to a row and column, and one built before the move
 // would send the text back to the row the cursor came from.
-void doorPrintCentred(int row, std::string_view text) {
-  doorLocate(row, 1);
-  doorPrint(doorCenter(text));
+void doorPrintCentred(Door& door, int row, std::string_view text) {
+  doorLocate(door, row, 1);
+  doorPrint(door, doorCenter(door, text));
 }
 
-std::string doorCenter(std::string_view text) {
+std::string doorCenter(Door& door, std::string_view text) {
   const int n = (80 - static_cast<int>(text.size())) / 2;
   std::string lead;
-  if (state().graphics == 2) {
-    lead = {'\x16', '\x08', static_cast<char>(state().emulator.row()),
+  if (door.state().graphics == GraphicsLevel::kAvatar) {
+    lead = {'\x16', '\x08', static_cast<char>(door.state().emulator.row()),
             static_cast<char>(n < 1 ? 1 : n)};
-  } else if (state().graphics == 1) {
+  } else if (door.state().graphics == GraphicsLevel::kAnsi) {
     // A text of 78 or more characters starts at column 1: no movement, as
     // ESC [ 0 C would still move one column.
     if (n - 1 >= 1) lead = "\x1b[" + std::to_string(n - 1) + "C";

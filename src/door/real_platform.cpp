@@ -36,11 +36,11 @@ std::unique_ptr<SysopTerminal> sysopTerminalFor(Line* line) {
 // What the node's monitor shows of the running call. The caller as the call
 // names him: the program's form of the drop file's name ("John Smith" for
 // "JOHN SMITH"), as on its status row.
-void liveCallFacts(monitor::NodeFacts& facts) {
-  if (!doorCall().callerName.empty()) facts.callerName = doorCall().callerName;
-  facts.minutesLeft = doorMinutesLeft();
-  facts.activity = doorActivity();
-  facts.idleSeconds = doorIdleSeconds();
+void liveCallFacts(Door& door, monitor::NodeFacts& facts) {
+  if (!doorCall(door).callerName.empty()) facts.callerName = doorCall(door).callerName;
+  facts.minutesLeft = doorMinutesLeft(door);
+  facts.activity = doorActivity(door);
+  facts.idleSeconds = doorIdleSeconds(door);
 }
 
 }  // namespace
@@ -72,7 +72,8 @@ void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseco
     line->notePolled(fds[0].revents != 0);
 }
 
-DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSettings& monitor) {
+DoorPlatform makeRealPlatform(const DoorContext& context, Door& door,
+                              const NodeMonitorSettings& monitor) {
   static RealClock clock;
   DoorPlatform platform;
   platform.clock = &clock;
@@ -82,11 +83,13 @@ DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSetti
   // or when the sysop declares it so: with a drop file the board may have put
   // the caller on it.
   if (platform.sysop && context.dropFileRead && !context.terminalIsSysops)
-    platform.sysop = callersTerminal(std::move(platform.sysop), monitor.logProblem);
+    platform.sysop = callersTerminal(
+        std::move(platform.sysop), [&door] { return doorWindowRows(door); }, monitor.logProblem);
   // Every node with a remote caller can be watched and steered by the sysop.
   if (platform.line && !monitor.folder.empty())
-    platform.sysop = monitor::withNodeEndpoint(std::move(platform.sysop), context, *platform.line,
-                                               monitor.folder, liveCallFacts, monitor.logProblem);
+    platform.sysop = monitor::withNodeEndpoint(
+        std::move(platform.sysop), context, *platform.line, monitor.folder,
+        [&door](monitor::NodeFacts& facts) { liveCallFacts(door, facts); }, monitor.logProblem);
   return platform;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "door/door_runtime.h"
 #include "door/dropfile/context.h"
 
 namespace tav {
@@ -28,9 +28,11 @@ struct NodeMonitorSettings {
 /// the sysop's, as one that may be the caller's: callersTerminal) and a
 /// RealClock; the runtime's own wait blocks on both.
 /// With a remote caller and a nodes folder in `monitor`, the node's monitor
-/// endpoint joins the sysop's terminal. Throws std::runtime_error when the
-/// line cannot be opened.
-DoorPlatform makeRealPlatform(const DoorContext& context, const NodeMonitorSettings& monitor = {});
+/// endpoint joins the sysop's terminal; it shows the facts of `door`'s call,
+/// the door the platform is for. Throws std::runtime_error when the line
+/// cannot be opened.
+DoorPlatform makeRealPlatform(const DoorContext& context, Door& door,
+                              const NodeMonitorSettings& monitor = {});
 
 /// Blocks until the line or the sysop's keyboard (either may be null) has
 /// input or `slice` passes; input already read from a descriptor ends it at

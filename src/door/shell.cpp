@@ -8,41 +8,41 @@
 namespace tav {
 
 using detail::settings;
-using detail::state;
 using detail::texts;
 
 namespace {
 
 struct InShell {
-  InShell() { state().inShell = true; }
-  ~InShell() { state().inShell = false; }
+  explicit InShell(Door& door) : shell(door.state().inShell) { shell = true; }
+  ~InShell() { shell = false; }
+  bool& shell;
 };
 
-void showShellScreen() {
-  detail::clearLocalScreen();
-  doorLocalPrint(std::string(detail::kCrLf) + texts().shellScreen);
-  state().emulator.setCursor(settings().shellCursorRow, 1);
+void showShellScreen(Door& door) {
+  detail::clearLocalScreen(door);
+  doorLocalPrint(door, std::string(detail::kCrLf) + texts(door).shellScreen);
+  door.state().emulator.setCursor(settings(door).shellCursorRow, 1);
 }
 
 }  // namespace
 
-void doorShell() {
-  InShell inShell;
-  doorPrintLine(std::string(detail::kCrLf) + texts().shellNotice);
+void doorShell(Door& door) {
+  InShell inShell(door);
+  doorPrintLine(door, std::string(detail::kCrLf) + texts(door).shellNotice);
   // With compact redraws the caller gets the notice now and keeps that
   // screen: the shell's screen is the sysop's alone, and the caller's comes
   // back on the local screen once the shell is over.
-  detail::flushOutput();
-  const Screen callerScreen = state().emulator.screen();
-  state().callerHeld = true;
-  showShellScreen();
-  detail::flushOutput();
-  if (state().platform.sysop) state().platform.sysop->runShell();
-  state().callerHeld = false;
-  if (state().compact) state().emulator.restoreScreen(callerScreen);
-  doorStatusLine();
-  state().emulator.setCursor(1, 1);
-  doorPrintLine(std::string(detail::kCrLf) + texts().shellReturned + detail::kCrLf);
+  detail::flushOutput(door);
+  const Screen callerScreen = door.state().emulator.screen();
+  door.state().callerHeld = true;
+  showShellScreen(door);
+  detail::flushOutput(door);
+  if (door.state().platform.sysop) door.state().platform.sysop->runShell();
+  door.state().callerHeld = false;
+  if (door.state().compact) door.state().emulator.restoreScreen(callerScreen);
+  doorStatusLine(door);
+  door.state().emulator.setCursor(1, 1);
+  doorPrintLine(door, std::string(detail::kCrLf) + texts(door).shellReturned + detail::kCrLf);
 }
 
 }  // namespace tav

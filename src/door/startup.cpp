@@ -5,27 +5,14 @@
 #include <algorithm>
 
 #include "door/door_state.h"
-#include "text/number_text.h"
 
 namespace tav {
 
-using detail::state;
-
-namespace detail {
-
-int numericValue(std::string_view text) {
-  // Held well inside an int, so minutes times ticks cannot overflow it.
-  const ScannedNumber n =
-      scanNumber(text, {.blanks = LeadingBlanks::kSpaces, .sign = true, .limit = 1'000'000'000});
-  return static_cast<int>(n.value());
-}
-
-}  // namespace detail
-
 namespace {
 
-void takeTables(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) {
-  detail::DoorState& s = state();
+void takeTables(Door& door, const DoorContext& call, const DoorTexts& texts,
+                const DoorSettings& settings) {
+  detail::DoorState& s = door.state();
   s.call = call;
   s.texts = texts;
   s.settings = settings;
@@ -37,42 +24,44 @@ void takeTables(const DoorContext& call, const DoorTexts& texts, const DoorSetti
 }
 
 // Linux has no FOSSIL driver to probe: a line is always the "UART" type.
-void takeLine() {
-  detail::DoorState& s = state();
-  s.port = detail::numericValue(s.call.portNumber);
-  s.graphics = std::clamp(detail::numericValue(s.call.graphicsFlag), 0, 2);
+void takeLine(Door& door) {
+  detail::DoorState& s = door.state();
+  s.port = s.call.port();
+  s.graphics = s.call.graphicsLevel();
   s.avatar = s.settings.avatar;
   s.local = s.port == 0 || !s.platform.line;
   // Only an AVATAR terminal turns cyan on a form feed: the local screen and
   // the watchers show the colour the caller's own terminal keeps.
-  s.emulator.setFormFeedKeepsColour(s.graphics != 2);
+  s.emulator.setFormFeedKeepsColour(s.graphics != GraphicsLevel::kAvatar);
 }
 
 // Compact redraws need a terminal that can move its cursor.
-void chooseRedraw() {
-  detail::DoorState& s = state();
-  s.compact = !s.local && s.graphics >= 1 &&
-              redrawsCompactly(s.platform.redraw, detail::numericValue(s.call.baudText));
+void chooseRedraw(Door& door) {
+  detail::DoorState& s = door.state();
+  s.compact = !s.local && s.graphics != GraphicsLevel::kAscii &&
+              redrawsCompactly(s.platform.redraw, s.call.lineRate());
   if (s.compact) {
-    s.callerSync.reset(s.windowRows, s.graphics == 2 ? CallerCodes::avatar : CallerCodes::ansi);
-    s.callerSync.setLineRate(detail::numericValue(s.call.baudText));
+    s.callerSync.reset(s.windowRows, s.graphics == GraphicsLevel::kAvatar ? CallerCodes::avatar
+                                                                          : CallerCodes::ansi);
+    s.callerSync.setLineRate(s.call.lineRate());
   }
 }
 
-void startCallClock() {
-  detail::DoorState& s = state();
-  s.lastTicks = detail::ticksNow();
+void startCallClock(Door& door) {
+  detail::DoorState& s = door.state();
+  s.lastTicks = detail::ticksNow(door);
   s.callStart = s.callClock = s.lastTicks;
-  s.callLimit = std::int64_t{detail::callMinutes()} * detail::kTicksPerMinute - 18;
+  s.callLimit = std::int64_t{detail::callMinutes(door)} * detail::kTicksPerMinute - 18;
   s.lowTimeWarned = false;
-  detail::restartInactivity();
-  detail::noteKey();
+  detail::restartInactivity(door);
+  detail::noteKey(door);
 }
 
 }  // namespace
 
-void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) {
-  detail::DoorState& s = state();
+void doorInit(Door& door, const DoorContext& call, const DoorTexts& texts,
+              const DoorSettings& settings) {
+  detail::DoorState& s = door.state();
   // A hot key's handler may throw (the game's chat resumes a loop that does
   // not exist yet): the keys read here wait for the first read after it.
   s.holdHotKeys = true;
@@ -80,34 +69,36 @@ void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSetting
     detail::DoorState& s;
     ~Release() { s.holdHotKeys = false; }
   } release{s};
-  detail::clearLocalScreen();
-  takeTables(call, texts, settings);
+  detail::clearLocalScreen(door);
+  takeTables(door, call, texts, settings);
   s.emulator.reset(s.windowRows, s.settings.avatar);
   s.pauseKeysAllowed = true;
   s.ended = false;
-  takeLine();
-  detail::chooseCallerCharset();
-  chooseRedraw();
-  detail::holdCallerScrollToWindow(true);
-  startCallClock();
+  takeLine(door);
+  detail::chooseCallerCharset(door);
+  chooseRedraw(door);
+  detail::holdCallerScrollToWindow(door, true);
+  startCallClock(door);
   s.initialized = true;
-  doorStatusLine();
-  doorIdle();
-  doorCls();
+  doorStatusLine(door);
+  doorIdle(door);
+  doorCls(door);
 }
 
-DoorTexts& doorTexts() { return state().texts; }
+DoorTexts& doorTexts(Door& door) { return door.state().texts; }
 
-DoorSettings& doorSettings() { return state().settings; }
+DoorSettings& doorSettings(Door& door) { return door.state().settings; }
 
-const DoorContext& doorCall() { return state().call; }
+const DoorContext& doorCall(Door& door) { return door.state().call; }
 
-int doorGraphicsLevel() { return state().graphics; }
+GraphicsLevel doorGraphicsLevel(Door& door) { return door.state().graphics; }
 
-bool doorIsLocal() { return state().local; }
+bool doorIsLocal(Door& door) { return door.state().local; }
 
-bool doorRedrawsCompactly() { return state().compact; }
+bool doorRedrawsCompactly(Door& door) { return door.state().compact; }
 
-bool doorCallerUsesUtf8() { return state().utf8Line; }
+int doorWindowRows(Door& door) { return door.state().windowRows; }
+
+bool doorCallerUsesUtf8(Door& door) { return door.state().utf8Line; }
 
 }  // namespace tav

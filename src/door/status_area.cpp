@@ -9,35 +9,34 @@
 namespace tav {
 
 using detail::settings;
-using detail::state;
 using detail::texts;
 
 namespace {
 
-std::uint8_t statusAttribute() { return settings().statusAttribute; }
+std::uint8_t statusAttribute(Door& door) { return settings(door).statusAttribute; }
 
-void blankRow(int row) {
-  detail::writeLocal(row, 1, std::string(kScreenColumns, ' '), statusAttribute());
+void blankRow(Door& door, int row) {
+  detail::writeLocal(door, row, 1, std::string(kScreenColumns, ' '), statusAttribute(door));
 }
 
 }  // namespace
 
-void doorStatusLine() {
-  if (!settings().statusArea) return;
-  const int rows = state().windowRows;
-  for (int row = rows + 1; row <= kScreenRows; ++row) blankRow(row);
-  detail::writeLocal(25, 2, texts().statusCaller, statusAttribute());
-  detail::writeLocal(25, settings().lineRateColumn,
-                     state().local ? texts().localModeTag : state().call.baudText,
-                     statusAttribute());
-  if (rows < 24) detail::writeLocal(24, 1, texts().statusBanner, statusAttribute());
-  doorTimeCheck();
+void doorStatusLine(Door& door) {
+  if (!settings(door).statusArea) return;
+  const int rows = door.state().windowRows;
+  for (int row = rows + 1; row <= kScreenRows; ++row) blankRow(door, row);
+  detail::writeLocal(door, 25, 2, texts(door).statusCaller, statusAttribute(door));
+  detail::writeLocal(door, 25, settings(door).lineRateColumn,
+                     door.state().local ? texts(door).localModeTag : door.state().call.baudText,
+                     statusAttribute(door));
+  if (rows < 24) detail::writeLocal(door, 24, 1, texts(door).statusBanner, statusAttribute(door));
+  doorTimeCheck(door);
 }
 
-void doorStatusMessage(std::string_view text) {
-  blankRow(25);
+void doorStatusMessage(Door& door, std::string_view text) {
+  blankRow(door, 25);
   const int column = std::max(1, (kScreenColumns - static_cast<int>(text.size())) / 2);
-  detail::writeLocal(25, column, text, statusAttribute());
+  detail::writeLocal(door, 25, column, text, statusAttribute(door));
 }
 
 }  // namespace tav

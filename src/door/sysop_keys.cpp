@@ -9,36 +9,36 @@ namespace {
 
 // The sysop's time keys move the call clock by one BIOS minute, so the
 // status clock moves by exactly one minute per key.
-void moveCallStart(int ticks) {
-  if (!settings().sysopTimeKeys || !settings().clockRunning) return;
-  restartInactivity();
-  state().callStart += ticks;
+void moveCallStart(Door& door, int ticks) {
+  if (!settings(door).sysopTimeKeys || !settings(door).clockRunning) return;
+  restartInactivity(door);
+  door.state().callStart += ticks;
 }
 
 }  // namespace
 
-void sysopKey(const LocalKey& key) {
+void sysopKey(Door& door, const LocalKey& key) {
   switch (key.scanCode) {
     case kAltR:
     case kAltX:
-      if (settings().sysopMayReturn) doorReturnToBbs();
+      if (settings(door).sysopMayReturn) doorReturnToBbs(door);
       break;
     case kAltH:
-      doorHangUp();
-      doorReturnToBbs();
+      doorHangUp(door);
+      doorReturnToBbs(door);
       break;
     case kAltJ:
-      doorShell();
+      doorShell(door);
       break;
     case kAltMinus:
-      moveCallStart(-kTicksPerMinute);
+      moveCallStart(door, -kTicksPerMinute);
       break;
     case kAltEquals:
-      moveCallStart(kTicksPerMinute);
+      moveCallStart(door, kTicksPerMinute);
       break;
     case kAltC:
-      restartInactivity();
-      if (!settings().builtInChatBarred) doorChat();
+      restartInactivity(door);
+      if (!settings(door).builtInChatBarred) doorChat(door);
       break;
     default:
       break;  // any other Alt key is read and ignored

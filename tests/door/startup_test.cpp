@@ -47,10 +47,14 @@ TEST(DoorInit, TakesTheTerminalLevelFromTheGraphicsFlag) {
   struct Case {
     const char* reason;
     std::string flag;
-    int level;
+    GraphicsLevel level;
   } cases[] = {
-      {"0 is plain ASCII", "0", 0}, {"empty is plain ASCII", "", 0},   {"1 is ANSI", "1", 1},
-      {"2 is AVATAR", "2", 2},      {"above 2 is AVATAR too", "5", 2},
+      {"0 is plain ASCII", "0", GraphicsLevel::kAscii},
+      {"empty is plain ASCII", "", GraphicsLevel::kAscii},
+      {"below 0 is plain ASCII too", "-1", GraphicsLevel::kAscii},
+      {"1 is ANSI", "1", GraphicsLevel::kAnsi},
+      {"2 is AVATAR", "2", GraphicsLevel::kAvatar},
+      {"above 2 is AVATAR too", "5", GraphicsLevel::kAvatar},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

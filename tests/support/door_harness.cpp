@@ -12,26 +12,26 @@ namespace tav::testing {
 
 namespace {
 
-void fillContext(const HarnessOptions& o) {
-  doorContext = DoorContext{};
-  doorContext.dropFilePath = o.local ? "No file Name" : "DOOR.SYS";
-  doorContext.dropFileType = o.local ? 0 : 2;
-  doorContext.callerName = o.callerName;
-  doorContext.callerLocation = o.callerLocation;
-  doorContext.baudText = o.local ? "0 BAUD,N,8,1" : o.baudText;
-  doorContext.portNumber = o.local ? "0" : "1";
-  doorContext.graphicsFlag = std::to_string(o.graphics);
-  doorContext.minutesLeft = std::to_string(o.minutes);
-  doorContext.dropFileRead = !o.local;
+DoorContext callFor(const HarnessOptions& o) {
+  DoorContext call;
+  call.dropFilePath = o.local ? "No file Name" : "DOOR.SYS";
+  call.dropFileType = o.local ? DropFileType::kLocal : DropFileType::kDoorSys;
+  call.callerName = o.callerName;
+  call.callerLocation = o.callerLocation;
+  call.baudText = o.local ? "0 BAUD,N,8,1" : o.baudText;
+  call.portNumber = o.local ? "0" : "1";
+  call.graphicsFlag = std::to_string(o.graphics);
+  call.minutesLeft = std::to_string(o.minutes);
+  call.dropFileRead = !o.local;
+  return call;
 }
 
 }  // namespace
 
-DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
-  fillContext(o);
-  texts = gameStartTexts(doorContext);
+DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start), call(callFor(o)) {
+  texts = gameStartTexts(call);
   settings = gameDoorSettings();
-  if (o.adjustTables) o.adjustTables(doorContext, texts, settings);
+  if (o.adjustTables) o.adjustTables(call, texts, settings);
 
   DoorPlatform platform;
   platform.clock = &clock;
@@ -45,14 +45,14 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
     sysop_ = sysop.get();
     platform.sysop = std::move(sysop);
     if (o.callersTerminal)
-      platform.sysop = callersTerminal(std::move(platform.sysop), [this](std::string_view text) {
-        sysopLog.emplace_back(text);
-      });
+      platform.sysop = callersTerminal(
+          std::move(platform.sysop), [this] { return doorWindowRows(door); },
+          [this](std::string_view text) { sysopLog.emplace_back(text); });
   }
   platform.charset = o.charset;
   platform.redraw = o.redraw;
   platform.waitForInput = [this](std::chrono::microseconds slice) { waitForInput(slice); };
-  doorUsePlatform(std::move(platform));
+  doorUsePlatform(door, std::move(platform));
   if (o.init) {
     init();
     if (o.barChat) doorSettings().builtInChatBarred = true;
@@ -60,11 +60,11 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start) {
   }
 }
 
-DoorHarness::~DoorHarness() { doorUsePlatform(DoorPlatform{}); }
+DoorHarness::~DoorHarness() = default;
 
 void DoorHarness::init() {
-  doorInit(doorContext, texts, settings);
-  doorFlush();
+  doorInit(door, call, texts, settings);
+  doorFlush(door);
 }
 
 // Sleeps on the fake clock up to the slice, waking early when scripted
@@ -97,7 +97,7 @@ ScriptedSysop& DoorHarness::sysop() {
   return *sysop_;
 }
 
-const Screen& DoorHarness::screen() const { return doorLocalScreen(); }
+const Screen& DoorHarness::screen() const { return doorLocalScreen(door); }
 
 std::string DoorHarness::row(int r) const {
   std::string text;
