@@ -21,6 +21,7 @@
 #include "game/rules.h"
 #include "platform/clock.h"
 #include "support/bench_caller.h"
+#include "support/door_peek.h"
 #include "support/fake_clock.h"
 #include "support/summary.h"
 
@@ -52,21 +53,21 @@ struct RecordingDoor {
   RecordingLine* line = nullptr;
   FakeClock clock{LocalTime{2026, 12, 23, 10, 0, 0, 0}};
   GameState game;
+  Door door;
+  DoorInUse inUse{door};
 
   explicit RecordingDoor(Charset charset) {
-    doorContext = bench::benchCaller();
     DoorPlatform platform;
     platform.clock = &clock;
     platform.charset = charset;
     auto recording = std::make_unique<RecordingLine>();
     line = recording.get();
     platform.line = std::move(recording);
-    doorUsePlatform(std::move(platform));
-    gameStartSequence(game);
-    doorFlush();
+    doorUsePlatform(door, std::move(platform));
+    gameStartSequence(game, bench::benchCaller());
+    testing::flushDoor();
     line->sent.clear();
   }
-  ~RecordingDoor() { doorUsePlatform(DoorPlatform{}); }
 };
 
 void prepareLevelFour(GameState& game) {
@@ -85,7 +86,7 @@ std::vector<std::string> tickBytes(Charset charset) {
   for (int i = 0; i < kTicks; ++i) {
     door.line->sent.clear();
     drawRadar(door.game);
-    doorFlush();
+    testing::flushDoor();
     ticks.push_back(door.line->sent);
     if (moveAllAircraft(door.game) != Ending::none) prepareLevelFour(door.game);
   }
@@ -136,7 +137,7 @@ void BM_RadarTick(benchmark::State& state, Charset charset, const char* what) {
   for (auto _ : state) {
     door.line->sent.clear();
     drawRadar(door.game);
-    doorFlush();
+    testing::flushDoor();
     bytes += static_cast<double>(door.line->sent.size());
     benchmark::DoNotOptimize(door.line->sent.data());
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void BM_FullRedraw(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     redraw();
-    tav::doorFlush();
+    tav::testing::flushDoor();
     bytes += door.line().sent().size();
     door.line().clearSent();
   }
@@ -43,7 +44,7 @@ void BM_PrintCharacter(benchmark::State& state) {
   for (auto _ : state) {
     tav::doorPrint("x");
     if (door.line().unflushed().size() > 1 << 16) {
-      tav::doorFlush();
+      tav::testing::flushDoor();
       door.line().clearSent();
     }
   }

@@ -21,6 +21,7 @@
 #include "game/radar.h"
 #include "platform/clock.h"
 #include "support/bench_caller.h"
+#include "support/door_peek.h"
 #include "support/fake_clock.h"
 #include "support/summary.h"
 
@@ -57,24 +58,25 @@ struct CountingDoor {
   CountingLine* line = nullptr;
   FakeClock clock{LocalTime{2026, 12, 23, 10, 0, 0, 0}};
   GameState game;
+  Door door;
+  DoorInUse inUse{door};
 
   CountingDoor() {
     if (::pipe(input) != 0 || ::pipe(output) != 0) return;
     ::fcntl(output[1], F_SETPIPE_SZ, 1 << 20);
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    doorContext = bench::benchCaller();
     DoorPlatform platform;
     platform.clock = &clock;
     auto counting = std::make_unique<CountingLine>(input[0], output[1]);
     line = counting.get();
     platform.line = std::move(counting);
-    doorUsePlatform(std::move(platform));
-    gameStartSequence(game);
-    doorFlush();
+    doorUsePlatform(door, std::move(platform));
+    gameStartSequence(game, bench::benchCaller());
+    testing::flushDoor();
     drain();
   }
   ~CountingDoor() {
-    doorUsePlatform(DoorPlatform{});
+    doorUsePlatform(door, DoorPlatform{});  // the line goes before its pipes
     for (int fd : {input[0], input[1], output[0], output[1]})
       if (fd >= 0) ::close(fd);
   }

@@ -31,6 +31,7 @@ extern "C" {
 #include "game/aircraft.h"
 #include "game/play_game.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ std::string gameStream() {
     door.line().typeAt(3 + 4.0 * kTicks, " ");
     tav::GameState game;
     door.runUntilReturn([&] { tav::playGame(game, hooks); });
-    tav::doorFlush();
+    tav::testing::flushDoor();
     once = door.line().sent();
   }
   std::string text;

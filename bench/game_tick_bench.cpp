@@ -86,7 +86,7 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
   constexpr auto kRun = std::chrono::seconds(5);
   double cpuShare = 0, received = 0;
   for (auto _ : state) {
-    testing::DoorHarness door;  // the caller's context and the game's tables
+    testing::DoorHarness harness;  // the door, the caller's facts and the game's tables
     int toDoor[2], fromDoor[2];
     if (pipe(toDoor) != 0 || pipe(fromDoor) != 0) {
       state.SkipWithError("no pipe");
@@ -96,8 +96,8 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
     DoorPlatform platform;
     platform.clock = &clock;
     platform.line = openStdioLine(toDoor[0], fromDoor[1]);
-    doorUsePlatform(std::move(platform));
-    doorInit(doorContext, door.texts, door.settings);
+    doorUsePlatform(harness.door, std::move(platform));
+    doorInit(harness.door, harness.call, harness.texts, harness.settings);
     std::atomic<std::size_t> bytes{0};
     std::thread drain([&] {
       char buffer[8192];
@@ -121,7 +121,7 @@ void BM_RunningGameCpuPerWallSecond(benchmark::State& state) {
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     cpuShare = (threadCpuSeconds() - cpuStart) / wall.count();
     caller.join();
-    doorUsePlatform(DoorPlatform{});
+    doorUsePlatform(harness.door, DoorPlatform{});
     close(fromDoor[1]);
     drain.join();
     for (int fd : {toDoor[0], toDoor[1], fromDoor[0]}) close(fd);

@@ -2,7 +2,7 @@
 
 namespace tav::bench {
 
-DoorContext benchCaller(const std::string& dropFile, int type) {
+DoorContext benchCaller(const std::string& dropFile, DropFileType type) {
   DoorContext context;
   context.dropFilePath = dropFile;
   context.dropFileType = type;

@@ -11,6 +11,7 @@ namespace tav::bench {
 /// The door context of a caller whose board wrote `dropFile` (of drop-file
 /// type `type`): read, port 1, ANSI, 60 minutes left, board "Bench BBS",
 /// user name "pilot".
-DoorContext benchCaller(const std::string& dropFile = "DOOR.SYS", int type = 2);
+DoorContext benchCaller(const std::string& dropFile = "DOOR.SYS",
+                        DropFileType type = DropFileType::kDoorSys);
 
 }  // namespace tav::bench

@@ -31,12 +31,13 @@ void check(bool ok, const char* what) {
 }
 
 // What a board writes into DOOR32.SYS for a telnet caller.
-void fillContext(int doorFd) {
-  doorContext = benchCaller("DOOR32.SYS", 9);
-  doorContext.callerName = "Bench Pilot";
-  doorContext.baudText = "38400 Baud";
-  doorContext.commType = 2;
-  doorContext.commHandle = doorFd;
+DoorContext callFor(int doorFd) {
+  DoorContext call = benchCaller("DOOR32.SYS", DropFileType::kDoor32);
+  call.callerName = "Bench Pilot";
+  call.baudText = "38400 Baud";
+  call.commType = 2;
+  call.commHandle = doorFd;
+  return call;
 }
 
 // The terminal the door was started from: the pseudo-terminal, or /dev/null
@@ -59,16 +60,18 @@ std::string nodesFolderFor(bool monitored) {
 [[noreturn]] void runChild(int doorFd, int reportFd, int ttyFd, bool monitored,
                            const std::function<void(int)>& body) {
   takeStdio(ttyFd);
-  fillContext(doorFd);
+  const DoorContext call = callFor(doorFd);
+  Door door;
+  const DoorInUse inUse(door);
   int status = 0;
   std::string folder;
   try {
     folder = nodesFolderFor(monitored);
     const NodeMonitorSettings monitor{folder, [](std::string_view) {}};
-    doorUsePlatform(makeRealPlatform(doorContext, monitor));
+    doorUsePlatform(door, makeRealPlatform(call, door, monitor));
     GameState game;  // the sysop's keys of the bench's door act on it
-    gameStartSequence(game);
-    doorFlush();
+    gameStartSequence(game, call);
+    doorPause(door, 0);  // the first screen out before "ready"
     writeAll(reportFd, "ready\n", 0);
     body(reportFd);
   } catch (const DoorReturn&) {

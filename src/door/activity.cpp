@@ -5,18 +5,18 @@
 
 namespace tav {
 
-using detail::state;
-
 namespace detail {
 
-void noteKey() { state().lastKeyAt = secondsNow(); }
+void noteKey(Door& door) { door.state().lastKeyAt = secondsNow(door); }
 
 }  // namespace detail
 
-void doorSetActivity(std::string_view activity) { state().activity = std::string(activity); }
+void doorSetActivity(Door& door, std::string_view activity) {
+  door.state().activity = std::string(activity);
+}
 
-const std::string& doorActivity() { return state().activity; }
+const std::string& doorActivity(Door& door) { return door.state().activity; }
 
-int doorIdleSeconds() { return detail::secondsSince(state().lastKeyAt); }
+int doorIdleSeconds(Door& door) { return detail::secondsSince(door, door.state().lastKeyAt); }
 
 }  // namespace tav

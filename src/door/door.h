@@ -50,15 +50,11 @@ inline LocalTime doorTimeNow() { return doorTimeNow(doorInUse()); }
 inline std::string doorDateText() { return doorDateText(doorInUse()); }
 inline std::string doorTimeText() { return doorTimeText(doorInUse()); }
 inline void doorPause(int ticks) { doorPause(doorInUse(), ticks); }
-inline const Screen& doorLocalScreen() { return doorLocalScreen(doorInUse()); }
 inline void doorInit(const DoorContext& call, const DoorTexts& texts, const DoorSettings& settings) { doorInit(doorInUse(), call, texts, settings); }
 inline DoorTexts& doorTexts() { return doorTexts(doorInUse()); }
 inline DoorSettings& doorSettings() { return doorSettings(doorInUse()); }
 inline const DoorContext& doorCall() { return doorCall(doorInUse()); }
 inline GraphicsLevel doorGraphicsLevel() { return doorGraphicsLevel(doorInUse()); }
-inline bool doorCallerUsesUtf8() { return doorCallerUsesUtf8(doorInUse()); }
-inline bool doorIsLocal() { return doorIsLocal(doorInUse()); }
-inline bool doorRedrawsCompactly() { return doorRedrawsCompactly(doorInUse()); }
 inline int doorWindowRows() { return doorWindowRows(doorInUse()); }
 inline void doorSetHotKeyHandler(std::function<void(const std::string& key)> handler) { doorSetHotKeyHandler(doorInUse(), std::move(handler)); }
 inline void doorPrint(std::string_view text) { doorPrint(doorInUse(), text); }
@@ -74,7 +70,6 @@ inline void doorPrintAt(int row, int column, std::string_view text) { doorPrintA
 inline void doorCls() { doorCls(doorInUse()); }
 inline std::string doorCenter(std::string_view text) { return doorCenter(doorInUse(), text); }
 inline void doorPrintCentred(int row, std::string_view text) { doorPrintCentred(doorInUse(), row, text); }
-inline void doorFlush() { doorFlush(doorInUse()); }
 inline std::string doorPollKey() { return doorPollKey(doorInUse()); }
 inline std::string doorReadKey() { return doorReadKey(doorInUse()); }
 inline int doorKeyWaiting() { return doorKeyWaiting(doorInUse()); }

@@ -279,13 +279,9 @@ std::string doorTimeText(Door& door) { return detail::clock(door).timeText(); }
 
 void doorPause(Door& door, int ticks) { detail::pauseTicks(door, ticks); }
 
-const Screen& doorLocalScreen(const Door& door) { return door.state().emulator.screen(); }
-
 void doorSetHotKeyHandler(Door& door, std::function<void(const std::string& key)> handler) {
   door.state().hotKeys = std::move(handler);
 }
-
-void doorFlush(Door& door) { detail::flushOutput(door); }
 
 // Never past the next change of the call clock: the status clock and the
 // time limit are looked at when the wait ends.

@@ -91,9 +91,6 @@ std::string doorTimeText(Door& door);
 /// before stays in view for the whole pause. The only pause there is outside
 /// the runtime: its clock is not handed out.
 void doorPause(Door& door, int ticks);
-/// The local screen (the emulator's record of the caller's screen plus the
-/// status rows).
-const Screen& doorLocalScreen(const Door& door);
 
 // --- start-up (door start-up) ---
 /// Copies the call's facts, texts and settings, sets up the local screen,
@@ -110,13 +107,6 @@ DoorSettings& doorSettings(Door& door);
 const DoorContext& doorCall(Door& door);
 /// The caller's terminal as the drop file gave it.
 GraphicsLevel doorGraphicsLevel(Door& door);
-/// True when the caller's line is translated for a UTF-8 terminal (chosen,
-/// or found by doorInit's question to the caller's terminal).
-bool doorCallerUsesUtf8(Door& door);
-/// True in local play (nothing goes to a line).
-bool doorIsLocal(Door& door);
-/// True when the caller gets compact redraws (only the changed cells).
-bool doorRedrawsCompactly(Door& door);
 /// The rows of the caller's window; the rows below it are the status area.
 int doorWindowRows(Door& door);
 /// The game's hot keys F1, F2 and F10 from the local keyboard: the handler
@@ -156,9 +146,6 @@ void doorCls(Door& door);
 std::string doorCenter(Door& door, std::string_view text);
 /// Moves to column 1 of `row`, then prints the text centred on that row.
 void doorPrintCentred(Door& door, int row, std::string_view text);
-/// Sends what is queued for the caller now (the runtime also does so before
-/// every wait and at exit).
-void doorFlush(Door& door);
 
 // --- input and call limits ---
 /// Clock check, then one key without waiting, local keyboard first; empty

@@ -93,12 +93,6 @@ const DoorContext& doorCall(Door& door) { return door.state().call; }
 
 GraphicsLevel doorGraphicsLevel(Door& door) { return door.state().graphics; }
 
-bool doorIsLocal(Door& door) { return door.state().local; }
-
-bool doorRedrawsCompactly(Door& door) { return door.state().compact; }
-
 int doorWindowRows(Door& door) { return door.state().windowRows; }
-
-bool doorCallerUsesUtf8(Door& door) { return door.state().utf8Line; }
 
 }  // namespace tav

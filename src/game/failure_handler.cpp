@@ -39,6 +39,14 @@ void tellStandardError(std::string_view cause) {
   (void)!::write(STDERR_FILENO, text.data(), text.size());
 }
 
+// The date and time by the call's clock; a start that fails before the door
+// is in place goes by the wall clock.
+std::string logStamp() {
+  if (aDoorIsInUse()) return doorDateText() + " " + doorTimeText();
+  RealClock wallClock;
+  return wallClock.dateText() + " " + wallClock.timeText();
+}
+
 void tellSystemLog(std::string_view cause) {
   ::openlog("tavrel", LOG_PID, LOG_USER);
   ::syslog(LOG_ERR, "%.*s", static_cast<int>(cause.size()), cause.data());
@@ -53,8 +61,7 @@ void tellSystemLog(std::string_view cause) {
 // so they also name the door directory the cause was met in.
 void logForSysop(std::string_view cause) {
   try {
-    appendFile(kErrorLogFileName,
-               doorDateText() + " " + doorTimeText() + "  " + std::string(cause) + "\r\n");
+    appendFile(kErrorLogFileName, logStamp() + "  " + std::string(cause) + "\r\n");
   } catch (...) {
     // A log that cannot be written must not hide the error screen.
   }

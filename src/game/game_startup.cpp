@@ -43,14 +43,14 @@ void gameHotKey(const std::string& key, GameState& game) {
   if (key == kKeyF10) sysopChat(game);
 }
 
-void gameStartSequence(GameState& game) {
-  doorContext.callerName = doorProperCase(doorContext.callerName);
+void gameStartSequence(GameState& game, DoorContext call) {
+  call.callerName = doorProperCase(call.callerName);
   doorSetHotKeyHandler([&game](const std::string& key) { gameHotKey(key, game); });
-  doorInit(doorContext, gameStartTexts(doorContext), gameDoorSettings());
+  doorInit(call, gameStartTexts(call), gameDoorSettings());
   doorSettings().builtInChatBarred = true;  // the game's own chat on F10 replaces it
 }
 
-int runGame() {
+int runGame(const DoorContext& call) {
   bool failed = false, doorRunning = false;
   ShellState shell;
   // The sysop's keys act on this call's game, which ends here.
@@ -59,7 +59,7 @@ int runGame() {
   } hotKeysOff;
   try {
     withFailureHandler(failed, doorRunning, [&] {
-      gameStartSequence(shell.game);
+      gameStartSequence(shell.game, call);
       doorRunning = true;
     });
     withFailureHandler(failed, doorRunning, [&shell] { runShell(shell); });

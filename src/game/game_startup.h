@@ -12,14 +12,15 @@
 
 namespace tav {
 
-/// Runs the whole call: the start sequence, then the shell. Returns the
-/// program's exit code once the door has returned to the BBS (0; 1 after the
-/// failure handler). The platform must already be in place (doorUsePlatform).
-int runGame();
+/// Runs the whole call with the facts the drop file gave: the start
+/// sequence, then the shell. Returns the program's exit code once the door
+/// has returned to the BBS (0; 1 after the failure handler). The door in use
+/// must already have its platform (doorUsePlatform).
+int runGame(const DoorContext& call);
 
 /// The start sequence up to and including doorInit and the chat bar. The
 /// sysop's keys act on `game`, which must outlive the door's run.
-void gameStartSequence(GameState& game);
+void gameStartSequence(GameState& game, DoorContext call);
 
 /// The game's hot keys: F1 returns to the BBS, F2 hangs up first, F10 runs
 /// the game's own chat (which resumes through ChatResume and restarts the

@@ -84,26 +84,29 @@ int main(int argc, char** argv) {
   }
   // A start that fails goes to the sysop's error log too: a board that runs
   // the door detached shows its output to nobody.
+  tav::DoorContext call;
   try {
-    tav::readDropFile(line.dropFileTail);
+    call = tav::readDropFile(line.dropFileTail);
   } catch (const tav::DropFileFailure& failure) {
     tav::reportStartFailure(failure.what());
     return 1;
   }
   // Local play anywhere but in a door directory would make a new game
   // there, or end in the error screen for want of the configuration.
-  if (!tav::doorContext.dropFileRead && !tav::FEXIST(tav::kGameConfigFileName)) {
+  if (!call.dropFileRead && !tav::FEXIST(tav::kGameConfigFileName)) {
     std::cerr << noConfigurationMessage();
     return 1;
   }
-  if (line.aliasName) tav::useCallerAlias(tav::doorContext);
-  tav::doorContext.relayAddress = line.connectTo;
-  tav::doorContext.terminalIsSysops = line.sysopTerminal;
-  if (line.playNode > 0) tav::doorContext.nodeNumber = line.playNode;
+  if (line.aliasName) tav::useCallerAlias(call);
+  call.relayAddress = line.connectTo;
+  call.terminalIsSysops = line.sysopTerminal;
+  if (line.playNode > 0) call.nodeNumber = line.playNode;
+  tav::Door door;
+  const tav::DoorInUse inUse(door);
   try {
     // The door directory is the current one: the node listens in its nodes folder.
     const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};
-    tav::DoorPlatform platform = tav::makeRealPlatform(tav::doorContext, monitor);
+    tav::DoorPlatform platform = tav::makeRealPlatform(call, door, monitor);
     platform.charset = *charset;
     platform.redraw = *redraw;
     // A local call with no terminal would run unseen until the inactivity
@@ -113,10 +116,10 @@ int main(int argc, char** argv) {
       tav::reportStartFailure(tav::unseenLocalCallMessage(line.dropFileTail));
       return 1;
     }
-    tav::doorUsePlatform(std::move(platform));
+    tav::doorUsePlatform(door, std::move(platform));
   } catch (const std::exception& error) {
     tav::reportStartFailure(std::string("ERROR: ") + error.what());
     return 1;
   }
-  return tav::runGame();
+  return tav::runGame(call);
 }

@@ -52,20 +52,19 @@ std::string trimmedRight(std::string text) {
 }
 
 void settlePlayerName(ShellState& shell) {
-  if (doorContext.callerName == "Unknown") {
+  if (doorCall().callerName == "Unknown") {
     doorCls();
     doorColor(kYellow, kBlack);
     doorLocate(12, 1);
     std::string typed;
     int length = kNameLength;
     doorInputLine("Local Play Detected. Enter Your Full Name ", typed, kYellow, kRed, length);
-    doorContext.callerName = doorProperCase(printableText(typed));
-    shell.playerName = storableText(doorContext.callerName);
+    shell.playerName = storableText(doorProperCase(printableText(typed)));
     doorTexts().statusCaller = shell.playerName + " of Here";
     return;
   }
-  shell.playerName = storableText(trimmedRight(doorContext.callerName));
-  doorTexts().statusCaller = shell.playerName + " of " + doorContext.callerLocation;
+  shell.playerName = storableText(trimmedRight(doorCall().callerName));
+  doorTexts().statusCaller = shell.playerName + " of " + doorCall().callerLocation;
 }
 
 void showMonthStart(MonthStart start) {
@@ -229,7 +228,7 @@ Next runAction(ShellState& shell, int choice) {
 }  // namespace
 
 void shellStartUp(ShellState& shell) {
-  if (doorGraphicsLevel() == 0) refuseWithoutAnsi();
+  if (doorGraphicsLevel() == GraphicsLevel::kAscii) refuseWithoutAnsi();
   doorCls();
   doorColor(kYellow, kBlack);
   doorPrintCentred(20, "Stand by, Loading Tavrel");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -51,7 +52,7 @@ TEST(Inactivity, WarnsThirtySecondsBeforeHangingUp) {
     DoorHarness door;
     door.line().typeAt(c.keyAt, "k");
     EXPECT_FALSE(door.runUntilReturn([] { doorWaitKey(); }));
-    doorFlush();
+    testing::flushDoor();
     EXPECT_EQ(contains(door.line().sent(), kInactivityWarning), c.warned);
     EXPECT_TRUE(door.line().dtrCalls().empty());
   }
@@ -75,7 +76,7 @@ TEST(Inactivity, SurvivesMidnight) {
   DoorHarness door(startingAt(23, 59, 30));
   door.line().typeAt(70, "k");
   EXPECT_FALSE(door.runUntilReturn([] { doorGetKey(); }));
-  doorFlush();
+  testing::flushDoor();
   EXPECT_FALSE(contains(door.line().sent(), kInactivityWarning));
 
   DoorHarness silent(startingAt(23, 59, 0));
@@ -153,11 +154,11 @@ TEST(CallClock, StatusShowsTheMinutesRoundedUp) {
 TEST(CallClock, GivesTheLowTimeWarningOnce) {
   DoorHarness door(startingAt(10, 0, 0, 3));
   doorPrint("a");
-  doorFlush();
+  testing::flushDoor();
   EXPECT_FALSE(contains(door.line().sent(), kLowTime)) << "three minutes is not low";
   door.clock.advanceSeconds(65);
   for (int i = 0; i < 5; ++i) doorPrint("b");
-  doorFlush();
+  testing::flushDoor();
   const std::string& sent = door.line().sent();
   EXPECT_EQ(occurrences(sent, kLowTime), 1);
   EXPECT_TRUE(contains(sent, "\a\r\n\r\n" + kLowTime + "\r\n\r\n"));
@@ -230,7 +231,7 @@ TEST(ReturnToBbs, ResetsColoursClosesTheLineAndRestoresTheTerminal) {
   }));
   EXPECT_EQ(door.line().sent(), plain) << "nothing reaches a closed line";
   const int shown = door.sysop().presented();
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.sysop().presented(), shown) << "nor the terminal given back to the sysop";
 }
 

@@ -9,6 +9,7 @@
 
 #include "door/screen/cp437.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -134,7 +135,7 @@ TEST(CallerKeys, AUtf8CallersNameIsKeptInCp437) {
   int length = 20;
   doorInputLine("Name? ", name, 15, 0, length);
   EXPECT_EQ(name, "Ren\x82 ?");
-  doorFlush();
+  testing::flushDoor();
   EXPECT_NE(door.line().sent().find("Ren\xC3\xA9 ?"), std::string::npos) << "the echo is UTF-8";
   EXPECT_EQ(door.row(1).substr(0, 12), "Name? Ren\x82 ?") << "the local screen stays CP437";
 }
@@ -148,13 +149,13 @@ TEST(CallerKeys, AUtf8CallerSeesGlyphsAndTheLocalScreenStaysCp437) {
     doorPrint(
         "\x1b[1;1H10\x18"
         "80\xB3\f");
-    doorFlush();
+    testing::flushDoor();
     const std::string want = charset == Charset::utf8 ? "\x1b[1;1H10\u2191"
                                                         "80\u2502\x1b[2J\x1b[H"
                                                       : "\x1b[1;1H10\x18"
                                                         "80\xB3\f";
     EXPECT_EQ(door.line().sent(), want);
-    EXPECT_EQ(doorCallerUsesUtf8(), charset == Charset::utf8);
+    EXPECT_EQ(testing::callerUsesUtf8(), charset == Charset::utf8);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -76,7 +77,7 @@ TEST(CharsetProbe, TheAnswerChoosesAndNeverBecomesKeys) {
     const Start start{Charset::automatic, 1, c.typed};
     DoorHarness door(optionsFor(start));
     const double took = startCall(door, start);
-    EXPECT_EQ(doorCallerUsesUtf8(), c.utf8);
+    EXPECT_EQ(testing::callerUsesUtf8(), c.utf8);
     EXPECT_LE(took, 1.1) << "the question waits at most a second";
     EXPECT_EQ(door.line().sent().rfind(std::string(kCharsetProbe), 0), 0u) << "asked first";
     EXPECT_EQ(keysWithin(door, 3), c.keys);
@@ -122,7 +123,7 @@ TEST(CharsetProbe, OnlyAnsiCallersOnALineAreAsked) {
     DoorHarness door(optionsFor(c.start));
     EXPECT_LT(startCall(door, c.start), 0.1);
     EXPECT_EQ(door.line().sent().find("\x1b[6n"), std::string::npos);
-    EXPECT_EQ(doorCallerUsesUtf8(), c.utf8);
+    EXPECT_EQ(testing::callerUsesUtf8(), c.utf8);
   }
 }
 
@@ -131,7 +132,7 @@ TEST(CharsetProbe, LocalPlayAsksNothing) {
   options.local = true;
   options.charset = Charset::automatic;
   DoorHarness door(options);
-  EXPECT_FALSE(doorCallerUsesUtf8());
+  EXPECT_FALSE(testing::callerUsesUtf8());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "door/screen/emulator.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(DisplayTest, ShowArtPicksTheFileForTheTerminal) {
     std::string result = "unchanged";
     const auto slept = door.clock.slept();
     doorShowArt(path("tavqhlp"), "A", result, AfterShowing::kReturn);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_EQ(door.line().sent(), c.shown);
     if (c.ans || c.asc) {
       EXPECT_EQ(result, "A") << "no key ended it: the key set comes back";
@@ -100,7 +101,7 @@ TEST_F(DisplayTest, AKeyOfTheSetStopsTheArtAtOnceOthersAreDropped) {
     door.line().type("a");
     std::string result;
     doorShowArt(path("art"), "A", result, AfterShowing::kReturn);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_EQ(door.line().sent(), art.substr(0, 12)) << "stopped after the first block";
     EXPECT_EQ(result, "A");
   }
@@ -109,7 +110,7 @@ TEST_F(DisplayTest, AKeyOfTheSetStopsTheArtAtOnceOthersAreDropped) {
     door.line().type("z");
     std::string result;
     doorShowArt(path("art"), "A", result, AfterShowing::kReturn);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_EQ(door.line().sent(), art);
     EXPECT_EQ(doorKeyWaiting(), 0) << "the other key was read and dropped";
   }
@@ -130,7 +131,7 @@ TEST_F(DisplayTest, AFiftyLineFilePagesAfterLines20And42) {
   door.line().typeAt(1, "\r");  // keys typed ahead would be read (and dropped) by the display
   door.line().typeAt(2, "\r");
   doorShowFile(file, PagingKeys::kStopOrPause);
-  doorFlush();
+  testing::flushDoor();
   const std::string& sent = door.line().sent();
   EXPECT_EQ(sent.rfind("\fPress S to Stop or P to Pause\r\n", 0), 0u);
   EXPECT_EQ(count(sent, kMore), 2);
@@ -205,14 +206,14 @@ TEST_F(DisplayTest, AnAvatarCallersScreenIsInStepAfterAFileThatScrolled) {
   DoorHarness door(level(2));
   std::string result;
   doorShowArt(path("short"), "A", result, AfterShowing::kReturn);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), lines(1, 5)) << "a file that did not scroll goes as it is";
 
   doorCls();
   doorShowArt(path("long"), "A", result, AfterShowing::kReturn);
   doorColor(14, 0);
   doorPrintAt(23, 30, "PROMPT");
-  doorFlush();
+  testing::flushDoor();
   Emulator caller;  // the caller's terminal: 25 rows, all of them scrolling
   caller.reset(25, true);
   caller.feed(door.line().sent());
@@ -234,7 +235,7 @@ TEST_F(DisplayTest, AnsweringNoEndsThePaging) {
   DoorHarness door;
   door.line().typeAt(1, "n");
   doorShowFile(file, PagingKeys::kPauseOnly);
-  doorFlush();
+  testing::flushDoor();
   const std::string& sent = door.line().sent();
   EXPECT_EQ(sent.rfind("\fPress P to Pause\r\n", 0), 0u);
   EXPECT_NE(sent.find("line 20\r\n" + kMore + "N" + std::string(12, '\b')), std::string::npos);
@@ -249,7 +250,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
     const LocalTime start = door.clock.now();
     doorShowFile(file, PagingKeys::kStopOrPause);
     EXPECT_NEAR(testing::secondsBetween(start, door.clock.now()), 15, 1.2);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_NE(door.line().sent().find("line 10"), std::string::npos);
   }
   {
@@ -265,7 +266,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
     DoorHarness door;
     door.line().type("s");
     doorShowFile(file, PagingKeys::kStopOrPause);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_NE(door.line().sent().find("line 1\r\n"), std::string::npos);
     EXPECT_EQ(door.line().sent().find("line 2"), std::string::npos);
   }
@@ -273,7 +274,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
     DoorHarness door;
     door.line().type("s");
     doorShowFile(file, PagingKeys::kPauseOnly);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_NE(door.line().sent().find("line 10"), std::string::npos)
         << "the pause-only display has no stop key";
   }
@@ -282,7 +283,7 @@ TEST_F(DisplayTest, PauseWaitsAtMostFifteenSecondsAndStopEnds) {
 TEST_F(DisplayTest, AMissingFileSaysSo) {
   DoorHarness door;
   doorShowFile(path("nothing.txt"), PagingKeys::kStopOrPause);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), kNotFound);
 }
 
@@ -292,7 +293,7 @@ TEST_F(DisplayTest, PromptWaitsForAKeyOfItsSetAndShowsTheTextInBlocks) {
   std::string result;
   doorPrompt("Play again (Y/N)? ", "yn", result, AfterShowing::kWaitForKey);
   EXPECT_EQ(result, "Y");
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), "Play again (Y/N)? ");
   EXPECT_EQ(doorKeyWaiting(), 1) << "the n is still there";
 }
@@ -302,7 +303,7 @@ TEST_F(DisplayTest, TextModesThatDoNotWaitGiveTheKeySetBackUpperCased) {
   std::string keys = "abc";
   doorDisplay("hello", DisplayMode::kText, keys);
   EXPECT_EQ(keys, "ABC");
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), "hello");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -108,13 +109,13 @@ TEST(DoorInputLine, EditsALineInItsField) {
 TEST(DoorInputLine, DrawsTheFieldAndRestoresTheColours) {
   DoorHarness door;
   doorColor(7, 0);
-  doorFlush();
+  testing::flushDoor();
   door.line().clearSent();
   door.line().type("Hi\r");
   std::string result;
   int length = 5;
   doorInputLine("? ", result, 15, 1, length);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), "? " + ESC + "[1m" + ESC + "[37m" + ESC + "[44m" + "     " + ESC +
                                     "[5D" + "Hi" + ESC + "[0m" + ESC + "[37m" + ESC + "[40m" +
                                     "\r\n");
@@ -142,7 +143,7 @@ TEST(DoorInputLine, APlainTerminalGetsBackspacesInsteadOfACursorCode) {
   std::string result;
   int length = 3;
   doorInputLine(">", result, 7, 0, length);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), ">   \b\b\b\r\n");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -68,9 +69,9 @@ TEST(BoxMenu, DrawsTheBoxTitleItemsAndMarkers) {
   EXPECT_EQ(door.cell(7, 35).attribute, 0x1E) << "the hot letter";
   EXPECT_EQ(door.cell(7, 36).attribute, 0x1B) << "the rest of the item";
   EXPECT_EQ(door.cell(14, 40).attribute, 0x08) << "the shadow";
-  EXPECT_EQ(doorLocalScreen().cursorRow, 8);
-  EXPECT_EQ(doorLocalScreen().cursorColumn, 48) << "the cursor rests on the right marker";
-  EXPECT_EQ(doorLocalScreen().at(1, 1).attribute, 7) << "the old colours come back";
+  EXPECT_EQ(testing::localScreen().cursorRow, 8);
+  EXPECT_EQ(testing::localScreen().cursorColumn, 48) << "the cursor rests on the right marker";
+  EXPECT_EQ(testing::localScreen().at(1, 1).attribute, 7) << "the old colours come back";
 }
 
 TEST(BoxMenu, ItemsTooLongForTheScreenAreCutAndTheBoxStaysOnIt) {
@@ -90,7 +91,7 @@ TEST(BoxMenu, ItemsTooLongForTheScreenAreCutAndTheBoxStaysOnIt) {
     const std::string item = "Q)uit to " + std::string(c.length - 9, 'x');
     door.line().typeAt(1, "\r");
     EXPECT_EQ(doorMenu(" Control Room ", {"P)lay", item}, 11, 14, 1, 10, 2, c.shadow), 1);
-    doorFlush();
+    testing::flushDoor();
     EXPECT_EQ(door.line().sent().find(";-"), std::string::npos) << "no move off the screen";
     EXPECT_EQ(door.line().sent().find("[10;0H"), std::string::npos);
     const std::size_t left = door.row(10).find('\xD5');
@@ -125,10 +126,10 @@ TEST(Box, StylesUseTheirPieces) {
 TEST(Box, SendsTheIndentAndRestoresTheColours) {
   DoorHarness door;
   doorColor(14, 1);
-  doorFlush();
+  testing::flushDoor();
   door.line().clearSent();
   doorBox(3, 2, 6, 4, 1, 1);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(),
             "\x1b[2;3H\xDA\xC4\xC4\xBF\r\n"
             "\x1b[2C\xB3  \xB3\r\n"
@@ -141,7 +142,7 @@ TEST(Box, SendsTheIndentAndRestoresTheColours) {
 TEST(Box, APlainTerminalGetsNothing) {
   DoorHarness door(level(0));
   doorBox(1, 1, 10, 5, 2, 1);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(), "");
   EXPECT_EQ(door.row(1), "");
 }

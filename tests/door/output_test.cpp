@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -33,10 +34,10 @@ HarnessOptions level(int graphics) {
 
 // Runs `action` on a fresh call and returns what reached the caller.
 std::string sentBy(DoorHarness& door, const std::function<void()>& action) {
-  doorFlush();
+  testing::flushDoor();
   door.line().clearSent();
   action();
-  doorFlush();
+  testing::flushDoor();
   return door.line().sent();
 }
 
@@ -111,7 +112,7 @@ TEST(DoorOutput, ColourReachesTheLocalScreenOnlyThroughThePrintedCodes) {
   EXPECT_EQ(ansi.cell(1, 1).attribute, 0x1B);
 
   DoorHarness plain(level(0));
-  const auto before = doorLocalScreen().at(1, 1).attribute;
+  const auto before = testing::localScreen().at(1, 1).attribute;
   doorColor(11, 1);
   doorPrint("A");
   EXPECT_EQ(plain.cell(1, 1).attribute, before) << "no code was sent, so nothing changed";
@@ -122,7 +123,7 @@ TEST(DoorOutput, BeepAndRemotePrintLeaveTheLocalScreenAlone) {
   const Screen before = door.screen();
   doorBeep();
   doorRemotePrint("hidden");
-  EXPECT_TRUE(before.cells == doorLocalScreen().cells);
+  EXPECT_TRUE(before.cells == testing::localScreen().cells);
 }
 
 TEST(DoorOutput, PrintsReachTheLocalScreenAndLocalPlaySendsNothing) {
@@ -132,7 +133,7 @@ TEST(DoorOutput, PrintsReachTheLocalScreenAndLocalPlaySendsNothing) {
   doorLocate(3, 5);
   doorPrint("Radar");
   EXPECT_EQ(door.row(3), "    Radar");
-  EXPECT_TRUE(doorIsLocal());
+  EXPECT_TRUE(testing::playsLocally());
 }
 
 TEST(DoorOutput, AFullRedrawReachesTheLineInOneWrite) {
@@ -150,7 +151,7 @@ TEST(DoorOutput, AFullRedrawReachesTheLineInOneWrite) {
   doorGetKey();
   EXPECT_EQ(door.line().writeCalls(), before + 1);
   EXPECT_GT(door.sysop().presented(), shown) << "the sysop sees the screen at the wait";
-  EXPECT_TRUE(door.sysop().lastPresented().cells == doorLocalScreen().cells);
+  EXPECT_TRUE(door.sysop().lastPresented().cells == testing::localScreen().cells);
 }
 
 TEST(DoorOutput, APrintAfterTheTimeLimitEndsTheCall) {

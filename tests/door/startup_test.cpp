@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -17,7 +18,7 @@ TEST(DoorInit, ALocalCallOpensNoLineAndSaysLocalMode) {
   HarnessOptions o;
   o.local = true;
   DoorHarness door(o);
-  EXPECT_TRUE(doorIsLocal());
+  EXPECT_TRUE(testing::playsLocally());
   EXPECT_FALSE(door.hasLine());
   EXPECT_EQ(door.row(25).substr(41, 10), "Local Mode");
   EXPECT_FALSE(door.runUntilReturn([] { doorIdle(); })) << "no carrier to lose";
@@ -25,7 +26,7 @@ TEST(DoorInit, ALocalCallOpensNoLineAndSaysLocalMode) {
 
 TEST(DoorInit, ARemoteCallShowsTheLineTextAndNoFossil) {
   DoorHarness door;
-  EXPECT_FALSE(doorIsLocal());
+  EXPECT_FALSE(testing::playsLocally());
   EXPECT_EQ(door.row(25).substr(41), "38400 BAUD,N,8,1" + std::string(15, ' ') + "20 min.");
   EXPECT_EQ(doorCall().baudText, "38400 BAUD,N,8,1") << "no FOSSIL driver exists to answer";
 }
@@ -35,7 +36,7 @@ TEST(DoorInit, ClearsTheCallersScreenAndDrawsTheStatusArea) {
   o.init = false;
   DoorHarness door(o);
   door.init();
-  doorFlush();
+  testing::flushDoor();
   // The caller's scrolling held to the window (rows 1-23), then the clear.
   EXPECT_EQ(door.line().sent(), "\x1b[1;23r\x1b[0m\x1b[2J\x1b[H");
   EXPECT_EQ(door.row(1), "");

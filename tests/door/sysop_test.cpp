@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -105,7 +106,7 @@ TEST(SysopKeys, AltJRunsTheShellWhileTheCallerWaits) {
   door.sysop().press(altKey(kAltJ));
   doorIdle();
   EXPECT_EQ(door.sysop().shellRuns(), 1);
-  doorFlush();
+  testing::flushDoor();
   EXPECT_EQ(door.line().sent(),
             "\r\n\r\nThe Sysop has shelled to DOS...\r\n"
             "\r\n\r\nThe Sysop has Returned from DOS, Thanks for Waiting!\r\n\r\n");
@@ -133,7 +134,7 @@ TEST(SysopKeys, NothingOfTheSysopsActsFromATerminalThatMayBeTheCallers) {
   EXPECT_EQ(door.sysop().shellRuns(), 0);
   EXPECT_TRUE(door.line().dtrCalls().empty()) << "no hang-up";
   EXPECT_EQ(doorMinutesLeft(), 20) << "no minutes given or taken";
-  doorFlush();
+  testing::flushDoor();
   EXPECT_FALSE(contains(door.line().sent(), "shelled to DOS"));
   EXPECT_TRUE(contains(door.row(25), "20 min.")) << "the local screen keeps the status";
   for (int row : {24, 25}) {
@@ -331,7 +332,7 @@ TEST(BuiltInChat, WrapsTheLastWordOntoANewLine) {
   for (char c : typed) door.sysop().pressAt(1, std::string(1, c));
   door.sysop().pressAt(2, "\x1b");
   doorIdle();
-  doorFlush();
+  testing::flushDoor();
   std::string erase;
   for (int i = 0; i < 79 - 71; ++i) erase += "\b \b";  // the blank is at 71
   EXPECT_TRUE(

@@ -8,6 +8,7 @@
 
 #include "door/door.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -27,8 +28,8 @@ TEST(TwoDoors, EachCallKeepsItsOwnLineScreenAndClock) {
   DoorHarness bob(caller("Bob Ray", 10));  // the door in use from here
   doorPrintAt(ann.door, 5, 1, "for Ann");
   doorPrintAt(bob.door, 7, 1, "for Bob");
-  doorFlush(ann.door);
-  doorFlush(bob.door);
+  testing::flushDoor(ann.door);
+  testing::flushDoor(bob.door);
   EXPECT_NE(ann.line().sent().find("for Ann"), std::string::npos);
   EXPECT_EQ(ann.line().sent().find("for Bob"), std::string::npos);
   EXPECT_EQ(bob.line().sent().find("for Ann"), std::string::npos);

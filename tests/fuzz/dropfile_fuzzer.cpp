@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "door/dropfile/context.h"
-#include "scratch_file.h"
 
 namespace {
 
@@ -18,13 +18,10 @@ constexpr const char* kNames[] = {"DORINFO1.DEF", "DOOR.SYS",    "INFO.BBS",    
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string name = kNames[data[0] % std::size(kNames)];
-  const std::string path = tav::fuzz::writeScratch(name, data + 1, size - 1);
-  tav::doorContext = tav::DoorContext{};
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
-    tav::readDropFile(path);
+    if (!tav::parseDropFile(name, bytes).dropFileRead) std::abort();
   } catch (const tav::DropFileFailure&) {
-    return 0;
   }
-  if (!tav::doorContext.dropFileRead) std::abort();
   return 0;
 }

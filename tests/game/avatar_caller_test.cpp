@@ -14,6 +14,7 @@
 #include "gamedata/game_config.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(AvatarCaller, EveryCentredTextOfACallIsCentredOnItsRow) {
     controlRoom(shell_);
   }));
   unsetenv("TAVREL_SEED");
-  doorFlush();
+  testing::flushDoor();
   const std::string& sent = door_->line().sent();
   EXPECT_EQ(centringsOffTheirRow(sent), "");
 

@@ -16,6 +16,7 @@
 #include "game/game_loop.h"
 #include "game/play_game.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 
 namespace tav {
 namespace {
@@ -186,13 +187,13 @@ TEST(CompactRedraw, ChosenByTheModeAndTheLineRate) {
     options.baudText = c.baudText;
     options.graphics = c.graphics;
     DoorHarness door(options);
-    EXPECT_EQ(doorRedrawsCompactly(), c.compact);
+    EXPECT_EQ(testing::redrawsCompactly(), c.compact);
   }
   HarnessOptions local;
   local.local = true;
   local.redraw = RedrawMode::compact;
   DoorHarness door(local);
-  EXPECT_FALSE(doorRedrawsCompactly()) << "local play has no line";
+  EXPECT_FALSE(testing::redrawsCompactly()) << "local play has no line";
 }
 
 TEST(CompactRedraw, TheCommandLineAndTheEnvironmentChoose) {

@@ -16,6 +16,7 @@
 #include "record_game.h"
 #include "shell_temp_dir.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 #include "tav_version.h"
 
 namespace tav {
@@ -53,7 +54,7 @@ class ShellFlow : public ShellTempDir {
     return h;
   }
   std::string sent() {
-    doorFlush();
+    testing::flushDoor();
     return harness_->line().sent();
   }
   bool screenHas(const std::string& text) {
@@ -348,7 +349,7 @@ TEST_F(ShellFlow, AGameFromTheMenuIsRecordedAndAStrikeIsNot) {
 TEST_F(ShellFlow, AFailureShowsTheErrorScreenAndLogsTheCause) {
   remove("tavrel.cfg");
   DoorHarness& h = startWholeCall();
-  EXPECT_EQ(runGame(), 1);
+  EXPECT_EQ(runGame(h.call), 1);
   EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
   const std::string log = get("tavrel.err");
   EXPECT_EQ(log.substr(0, 14), "12-23-2026 10:");
@@ -395,7 +396,7 @@ TEST_F(ShellFlow, ADamagedDataFileIsNamedWithItsRecordInTheErrorLog) {
     put(c.file, c.bytes);
     remove("tavrel.err");
     DoorHarness& h = startWholeCall();
-    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(runGame(h.call), 1);
     EXPECT_NE(h.dump().find("            E R R O R"), std::string::npos) << h.dump();
     const std::string log = get("tavrel.err");
     EXPECT_EQ(log.substr(std::min(log.size(), std::size_t{21})), c.logged + "\r\n") << log;
@@ -422,7 +423,7 @@ TEST_F(ShellFlow, ASysopKeyDuringStartUpIsActedOnNotLost) {
       h.sysop().pressAt(5, "\x1b");
       h.sysop().pressAt(10, kKeyF1);
     }
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(h.call), 0);
     EXPECT_EQ(sent().find("THE SYSOP WISHES TO CHAT") != std::string::npos, c.chat);
     EXPECT_EQ(sent().find("Control Room") != std::string::npos, c.chat)
         << "after the chat the start-up goes on to the title and menu";
@@ -444,7 +445,7 @@ TEST_F(ShellFlow, TheSysopsF1AndF2EndTheCallAtTheMenu) {
     SCOPED_TRACE(c.reason);
     DoorHarness& h = startWholeCall();
     h.sysop().pressAt(5, c.key);
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(h.call), 0);
     EXPECT_TRUE(exists("tavrel.sco"));  // it got as far as the title
     EXPECT_FALSE(exists("tavrel.err")) << get("tavrel.err");
     const auto& dtr = h.line().dtrCalls();

@@ -17,6 +17,7 @@
 #include "game/game_random.h"
 #include "game/game_setup.h"
 #include "support/door_harness.h"
+#include "support/door_peek.h"
 #include "support/script_time.h"
 
 namespace tav {
@@ -66,7 +67,7 @@ void playSlowly(int rate) {
   options.redraw = RedrawMode::automatic;
   options.baudText = std::to_string(rate) + " BAUD,N,8,1";
   testing::DoorHarness door(options);
-  ASSERT_TRUE(doorRedrawsCompactly()) << "a slow line gets compact redraws";
+  ASSERT_TRUE(testing::redrawsCompactly()) << "a slow line gets compact redraws";
   const LocalTime start = door.clock.now();
   PacedRelay relay{10.0 / rate, 0, {}};
   std::size_t fed = 0;

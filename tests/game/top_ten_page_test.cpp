@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "door/door.h"
 #include "game/player_records.h"
 #include "platform/clock.h"
 #include "shell_temp_dir.h"
@@ -85,7 +86,12 @@ TEST(TopTenPage, ThePageGoesBesideTheAnsiBulletin) {
   EXPECT_EQ(topTenPagePath("..\\bull\\top.ans"), "..\\bull\\tavrel.htm");
 }
 
-class TopTenPageFiles : public ShellTempDir {};
+// The page is dated by the door's clock: a door with no platform reads the
+// wall clock.
+class TopTenPageFiles : public ShellTempDir {
+  Door door_;
+  DoorInUse inUse_{door_};
+};
 
 TEST_F(TopTenPageFiles, WrittenWithTheBulletinsOnlyWhenAskedFor) {
   put("tavrel.sco", formatScoreFile(scoreWith({player("Ann Lee", 10)})));

@@ -7,6 +7,7 @@
 
 #include "door/callers_terminal.h"
 #include "game/door_texts.h"
+#include "support/door_peek.h"
 
 namespace tav::testing {
 
@@ -64,7 +65,7 @@ DoorHarness::~DoorHarness() = default;
 
 void DoorHarness::init() {
   doorInit(door, call, texts, settings);
-  doorFlush(door);
+  flushDoor(door);
 }
 
 // Sleeps on the fake clock up to the slice, waking early when scripted
@@ -97,7 +98,7 @@ ScriptedSysop& DoorHarness::sysop() {
   return *sysop_;
 }
 
-const Screen& DoorHarness::screen() const { return doorLocalScreen(door); }
+const Screen& DoorHarness::screen() const { return localScreen(door); }
 
 std::string DoorHarness::row(int r) const {
   std::string text;

@@ -1,8 +1,9 @@
 #pragma once
-// Runs a whole call in-process: the door context filled for a test caller,
-// the game's door texts and settings, a fake clock, a scripted line and a scripted
-// sysop terminal handed to the runtime, and doorInit done as the game does
-// it. Waits advance the fake clock, so a test of minutes runs in no time.
+// Runs a whole call in-process: a door of its own (the door in use while the
+// harness lives), the call's facts filled for a test caller, the game's door
+// texts and settings, a fake clock, a scripted line and a scripted sysop
+// terminal handed to the door, and doorInit done as the game does it. Waits
+// advance the fake clock, so a test of minutes runs in no time.
 
 #include <functional>
 #include <string>
@@ -56,10 +57,13 @@ class DoorHarness {
   std::vector<std::string> sysopLog;
 
   /// What the harness built (and hands to doorInit).
+  DoorContext call;
   DoorTexts texts;
   DoorSettings settings;
-  /// Calls doorInit with doorContext, the texts and the settings (done by
-  /// the constructor unless options.init is false).
+  /// The harness's door: the door in use from construction to destruction.
+  Door door;
+  /// Calls doorInit with the call, the texts and the settings (done by the
+  /// constructor unless options.init is false).
   void init();
 
   /// The scripted line; the test fails when the call is local.
@@ -88,6 +92,7 @@ class DoorHarness {
  private:
   void waitForInput(std::chrono::microseconds slice);
 
+  DoorInUse inUse_{door};
   ScriptedLine* line_ = nullptr;
   ScriptedSysop* sysop_ = nullptr;
 };

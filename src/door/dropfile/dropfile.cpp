@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -20,7 +21,15 @@
 
 namespace tav {
 
-DoorContext doorContext;
+int dropFileNumber(std::string_view text) {
+  const ScannedNumber n =
+      scanNumber(text, {.blanks = LeadingBlanks::kSpaces, .sign = true, .limit = 1'000'000'000});
+  return static_cast<int>(n.value());
+}
+
+GraphicsLevel DoorContext::graphicsLevel() const {
+  return static_cast<GraphicsLevel>(std::clamp(dropFileNumber(graphicsFlag), 0, 2));
+}
 
 namespace {
 
@@ -31,17 +40,7 @@ constexpr std::size_t kLongestLine = 255;
 constexpr std::size_t kPcboardBlock = 127;
 const char* const kPastEnd = "Input past end of file";
 
-enum DropFileType {
-  kDorinfo = 1,
-  kDoorSys,
-  kInfoBbs,
-  kCallinfo,
-  kSfdoors,
-  kChainTxt,
-  kPcboard,
-  kDobbs,
-  kDoor32,
-};
+using enum DropFileType;
 
 // The lines of a text drop file, LF or CR LF (or a lone CR) ending each.
 // Asking for a line the board left out is the end-of-file failure, naming
@@ -109,8 +108,8 @@ std::string_view fileNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-int typeForName(std::string_view upper) {
-  int type = -1;
+DropFileType typeForName(std::string_view upper) {
+  DropFileType type = kNone;
   const auto has = [&](const char* part) { return upper.find(part) != std::string_view::npos; };
   if (has("DORINFO")) type = kDorinfo;
   if (has("DOOR.SYS")) type = kDoorSys;
@@ -234,7 +233,7 @@ void readPcboard(std::string_view block, const std::string& source, DoorContext&
   c.portNumber = field(126, 1);
 }
 
-void readTextLayout(int type, const DropLines& lines, DoorContext& c) {
+void readTextLayout(DropFileType type, const DropLines& lines, DoorContext& c) {
   switch (type) {
     case kDorinfo:
       return readDorinfo(lines, c);
@@ -274,7 +273,7 @@ void readNodeNumber(const std::string& text, DoorContext& c) {
 
 // What only the node monitor shows: the node number and the caller's city,
 // where the layout has them. Lines a board leaves out are no failure here.
-void readMonitorFacts(int type, const DropLines& line, const std::string& upperPath,
+void readMonitorFacts(DropFileType type, const DropLines& line, const std::string& upperPath,
                       DoorContext& c) {
   if (type == kDoor32 && line.has(11)) readNodeNumber(line[11], c);
   if (type == kDoorSys && line.has(4)) readNodeNumber(line[4], c);
@@ -305,6 +304,10 @@ std::string whyNoFile(const std::string& path) {
   return "No such file" + lookedIn(path) + ".";
 }
 
+std::string notFoundMessage(std::string_view path) {
+  return "ERROR: " + std::string(path) + " not found or BBS type not recognized.";
+}
+
 // The fields a drop file does not name start empty, unlike local play.
 DoorContext emptyContext() {
   DoorContext c;
@@ -315,35 +318,16 @@ DoorContext emptyContext() {
 
 }  // namespace
 
-void readDropFile(std::string_view commandTail) {
-  const std::string path = trimmed(commandTail);
-  if (path.empty()) {
-    doorContext = DoorContext{};
-    return;
-  }
+DoorContext parseDropFile(std::string_view path, std::string_view bytes, std::string_view shownAs) {
   DoorContext c = emptyContext();
   c.dropFilePath = upperCase(path);
-  c.dropFileType = -1;
-  // The sysop sees the path as the board gave it (on Linux its case is part
-  // of the name), with the reason after it.
-  const std::string notFound = "ERROR: " + path + " not found or BBS type not recognized.";
-  // The upper-cased path only picks the layout; the file is opened under the
-  // name the board gave, matched case-insensitively.
-  if (!regularFileExists(path)) throw DropFileFailure(notFound + " " + whyNoFile(path));
   c.dropFileType = typeForName(fileNameOf(c.dropFilePath));
-  if (c.dropFileType < 1) throw DropFileFailure(notFound + " " + kKnownNames);
-  std::string content;
-  try {
-    content = readFileHead(path, c.dropFileType == kPcboard ? kPcboardBlock : kMostBytesRead);
-  } catch (const Failure& failure) {
-    // There but unreadable: the cause tells the sysop what to mend.
-    throw DropFileFailure(notFound + " " + failureText(failure) + lookedIn(path));
-  }
-  const std::string source = resolvePath(path);
+  if (c.dropFileType == kNone) throw DropFileFailure(notFoundMessage(path) + " " + kKnownNames);
+  const std::string source(shownAs.empty() ? path : shownAs);
   if (c.dropFileType == kPcboard)
-    readPcboard(content, source, c);
+    readPcboard(bytes.substr(0, kPcboardBlock), source, c);
   else {
-    const DropLines lines(content, source);
+    const DropLines lines(bytes.substr(0, kMostBytesRead), source);
     readTextLayout(c.dropFileType, lines, c);
     readMonitorFacts(c.dropFileType, lines, c.dropFilePath, c);
   }
@@ -352,7 +336,28 @@ void readDropFile(std::string_view commandTail) {
   for (std::string* text : {&c.callerName, &c.callerAlias, &c.callerLocation})
     *text = printableText(*text);
   c.dropFileRead = true;
-  doorContext = c;
+  return c;
+}
+
+DoorContext readDropFile(std::string_view commandTail) {
+  const std::string path = trimmed(commandTail);
+  if (path.empty()) return DoorContext{};
+  // The sysop sees the path as the board gave it (on Linux its case is part
+  // of the name), with the reason after it. The upper-cased path only picks
+  // the layout; the file is opened under the name the board gave, matched
+  // case-insensitively.
+  if (!regularFileExists(path))
+    throw DropFileFailure(notFoundMessage(path) + " " + whyNoFile(path));
+  const DropFileType type = typeForName(fileNameOf(upperCase(path)));
+  if (type == kNone) throw DropFileFailure(notFoundMessage(path) + " " + kKnownNames);
+  std::string content;
+  try {
+    content = readFileHead(path, type == kPcboard ? kPcboardBlock : kMostBytesRead);
+  } catch (const Failure& failure) {
+    // There but unreadable: the cause tells the sysop what to mend.
+    throw DropFileFailure(notFoundMessage(path) + " " + failureText(failure) + lookedIn(path));
+  }
+  return parseDropFile(path, content, resolvePath(path));
 }
 
 void useCallerAlias(DoorContext& context) {

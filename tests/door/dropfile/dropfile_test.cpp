@@ -155,15 +155,18 @@ class DropFileTest : public ::testing::Test {
     if (fs::path(name).has_parent_path()) fs::create_directories(fs::path(name).parent_path());
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  // The message readDropFile ends with, or "" when it read the file.
-  static std::string failureOf(const std::string& tail) {
+  // The message readDropFile ends with, or "" when it read the file (into
+  // context_).
+  std::string failureOf(const std::string& tail) {
     try {
-      readDropFile(tail);
+      context_ = readDropFile(tail);
     } catch (const DropFileFailure& failure) {
       return failure.what();
     }
     return "";
   }
+  int typeRead() const { return static_cast<int>(context_.dropFileType); }
+  DoorContext context_;
   testing::TempDir dir_{"tavdrop-"};
   fs::path old_;
 };
@@ -174,12 +177,32 @@ TEST_F(DropFileTest, ReadsEveryLayoutWithEitherLineEnd) {
       SCOPED_TRACE(std::string(layout.name) + (lineEnd[0] == '\n' ? " LF" : " CR LF"));
       put(layout.name, joined(layout.lines, layout.lines.size(), lineEnd));
       ASSERT_EQ(failureOf(layout.name), "");
-      EXPECT_EQ(factsOf(doorContext), layout.facts);
-      EXPECT_EQ(doorContext.dropFileType, layout.type);
-      EXPECT_TRUE(doorContext.dropFileRead);
+      EXPECT_EQ(factsOf(context_), layout.facts);
+      EXPECT_EQ(typeRead(), layout.type);
+      EXPECT_TRUE(context_.dropFileRead);
       fs::remove(layout.name);
     }
   }
+}
+
+// The reader of the bytes needs no file: the same facts, the layout from the
+// name alone, and the messages naming the file as the caller shows it.
+TEST(DropFileBytes, ParsedWithoutAFile) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    const DoorContext c = parseDropFile(std::string("node7/") + layout.name,
+                                        joined(layout.lines, layout.lines.size(), "\r\n"));
+    EXPECT_EQ(factsOf(c), layout.facts);
+    EXPECT_EQ(static_cast<int>(c.dropFileType), layout.type);
+  }
+  EXPECT_EQ(factsOf(parseDropFile("pcboard.sys", pcboardRecord())), kPcboardFacts);
+  try {
+    parseDropFile("DOOR.SYS", "COM1:\r\n", "/bbs/node1/DOOR.SYS");
+    ADD_FAILURE() << "a cut file is no call";
+  } catch (const DropFileFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Input past end of file: /bbs/node1/DOOR.SYS, line 2");
+  }
+  EXPECT_THROW(parseDropFile("notes.txt", "1\r\n"), DropFileFailure);
 }
 
 // The line an end-of-file message names ("Input past end of file: FILE,
@@ -210,7 +233,7 @@ TEST_F(DropFileTest, MissingLinesAtTheEnd) {
         ASSERT_EQ(failureOf(layout.name), "");
         Facts expected = layout.facts;
         if (count < layout.aliasLine) expected.callerAlias = "";
-        EXPECT_EQ(factsOf(doorContext), expected);
+        EXPECT_EQ(factsOf(context_), expected);
       }
       fs::remove(layout.name);
     }
@@ -220,8 +243,8 @@ TEST_F(DropFileTest, MissingLinesAtTheEnd) {
 TEST_F(DropFileTest, PcboardRecordIsReadByPosition) {
   put("PCBOARD.SYS", pcboardRecord());
   ASSERT_EQ(failureOf("PCBOARD.SYS"), "");
-  EXPECT_EQ(factsOf(doorContext), kPcboardFacts);
-  EXPECT_EQ(doorContext.dropFileType, 7);
+  EXPECT_EQ(factsOf(context_), kPcboardFacts);
+  EXPECT_EQ(typeRead(), 7);
   for (const std::size_t size : {0u, 1u, 110u, 125u, 126u}) {
     SCOPED_TRACE(size);
     put("PCBOARD.SYS", pcboardRecord(size));
@@ -282,7 +305,7 @@ TEST_F(DropFileTest, FieldValuesThatChangeTheReading) {
     SCOPED_TRACE(c.why);
     put(c.name, joined(c.lines, c.lines.size(), "\r\n"));
     ASSERT_EQ(failureOf(c.name), "");
-    EXPECT_EQ(factsOf(doorContext).*c.field, c.expected);
+    EXPECT_EQ(factsOf(context_).*c.field, c.expected);
     fs::remove(c.name);
   }
 }
@@ -317,8 +340,8 @@ TEST_F(DropFileTest, NodeNumbers) {
       SCOPED_TRACE(name);
       put(name, joined(lines, lines.size(), "\r\n"));
       ASSERT_EQ(failureOf(name), "");
-      EXPECT_EQ(doorContext.nodeNumber, c.node);
-      EXPECT_EQ(doorContext.nodeNumberText, c.node < 0 ? c.text : "");
+      EXPECT_EQ(context_.nodeNumber, c.node);
+      EXPECT_EQ(context_.nodeNumberText, c.node < 0 ? c.text : "");
       fs::remove(name);
     }
   }
@@ -358,23 +381,22 @@ TEST_F(DropFileTest, TheFileNameAlonePicksTheLayout) {
       if (l.type == c.type) layout = &l;
     put(c.onDisk, layout ? joined(layout->lines, layout->lines.size(), "\r\n") : pcboardRecord());
     ASSERT_EQ(failureOf(c.path), "");
-    EXPECT_EQ(doorContext.dropFileType, c.type);
+    EXPECT_EQ(typeRead(), c.type);
     std::string upper = c.path;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(doorContext.dropFilePath, upper);
+    EXPECT_EQ(context_.dropFilePath, upper);
     fs::remove_all(fs::path(c.onDisk).begin()->string());
   }
 }
 
 TEST_F(DropFileTest, LocalPlayAndFilesThatCannotBeUsed) {
   for (const char* tail : {"", "   "}) {
-    doorContext.callerName = "left over";
     ASSERT_EQ(failureOf(tail), "");
-    EXPECT_EQ(doorContext.dropFileType, 0);
-    EXPECT_EQ(doorContext.portNumber, "0");
-    EXPECT_EQ(doorContext.callerName, "Unknown");
-    EXPECT_EQ(doorContext.minutesLeft, "20");
-    EXPECT_FALSE(doorContext.dropFileRead);
+    EXPECT_EQ(typeRead(), 0);
+    EXPECT_EQ(context_.portNumber, "0");
+    EXPECT_EQ(context_.callerName, "Unknown");
+    EXPECT_EQ(context_.minutesLeft, "20");
+    EXPECT_FALSE(context_.dropFileRead);
   }
   put("notes.txt", "1\r\n");
   put("pcboard/notes.txt", "1\r\n");
@@ -429,7 +451,7 @@ TEST_F(DropFileTest, HostileContentEndsWithTheMessage) {
       const std::string message = failureOf(layout.name);
       EXPECT_TRUE(message.empty() || lineNamed(message, layout.name) > 0) << message;
       if (message.empty()) {
-        EXPECT_LE(doorContext.callerName.size(), 600u);
+        EXPECT_LE(context_.callerName.size(), 600u);
       }
     }
     fs::remove(layout.name);
@@ -447,7 +469,7 @@ TEST_F(DropFileTest, TerminalCodesInNamesAreDropped) {
   lines[7] = "O'Brien\x7f";
   put("DORINFO1.DEF", joined(lines, lines.size(), "\r\n"));
   ASSERT_EQ(failureOf("DORINFO1.DEF"), "");
-  EXPECT_EQ(doorContext.callerName, "Eve]0;pwned[5m2JName O'Brien");
+  EXPECT_EQ(context_.callerName, "Eve]0;pwned[5m2JName O'Brien");
 }
 
 // --name=alias: the handle where the layout carries one, else the real name.
@@ -456,9 +478,9 @@ TEST_F(DropFileTest, TheAliasWhereTheDropFileCarriesOne) {
     SCOPED_TRACE(layout.name);
     put(layout.name, joined(layout.lines, layout.lines.size(), "\r\n"));
     ASSERT_EQ(failureOf(layout.name), "");
-    useCallerAlias(doorContext);
+    useCallerAlias(context_);
     const std::string alias = layout.facts.callerAlias;
-    EXPECT_EQ(doorContext.callerName, alias.empty() ? layout.facts.callerName : alias);
+    EXPECT_EQ(context_.callerName, alias.empty() ? layout.facts.callerName : alias);
     fs::remove(layout.name);
   }
   DoorContext local;

@@ -163,7 +163,8 @@ TEST(OpenLineFor, HangUpSignalIsCarrierLoss) {
 
 // 1: a line, 2: a sysop terminal.
 int platformShape(const DoorContext& context) {
-  DoorPlatform platform = makeRealPlatform(context);
+  Door door;
+  DoorPlatform platform = makeRealPlatform(context, door);
   return (platform.line ? 1 : 0) | (platform.sysop ? 2 : 0);
 }
 
@@ -206,7 +207,8 @@ TEST(MakeRealPlatform, WaitWakesForTheCallerAndSleepsOnADeadLine) {
   Sockets sockets;
   EXPECT_EQ(inChild([&] {
               DoorContext context = socketCall(sockets.door);
-              DoorPlatform platform = makeRealPlatform(context);
+              Door door;
+              DoorPlatform platform = makeRealPlatform(context, door);
               testing::writeBytes(sockets.client, "k");
               auto start = Clock::now();
               waitForLineOrSysop(platform.line.get(), nullptr, std::chrono::seconds(30),
