@@ -56,8 +56,7 @@ constexpr std::string_view kOwnFlagMark = " tavibbs\n";
 // flow file) is refused, never followed. -1 with errno set when it cannot be
 // opened; a name that is no plain file throws Failure 75.
 int openInOutbound(const std::string& path, int flags, mode_t mode = 0) {
-  beforeFileSystemCall();
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  const int fd = openNoFollowAt(AT_FDCWD, path, flags, mode);
   if (fd < 0) {
     if (errno == ELOOP)
       throw Failure(kPathFileAccessError, path + ": a symbolic link, not followed");
@@ -174,18 +173,6 @@ class BusyFlag {
   int fd_ = -1;
 };
 
-std::string readAllFrom(int fd, const std::string& path) {
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throwFileFailure(errno, path);
-    if (n == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 void lockExclusive(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) throwFileFailure(errno, path);
@@ -197,7 +184,7 @@ void lockExclusive(int fd, const std::string& path) {
 bool appendUnderLock(int fd, const std::string& flowFile, std::string_view path,
                      std::string_view line) {
   lockExclusive(fd, flowFile);
-  const std::string content = readAllFrom(fd, flowFile);
+  const std::string content = readAllBytes(fd, flowFile);
   if (listsFile(content, path)) return false;
   std::string bytes;
   if (!content.empty() && content.back() != '\n') bytes += '\n';

@@ -14,7 +14,6 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/kill_point.h"
-#include "platform/write_all.h"
 
 namespace tav {
 namespace {
@@ -191,8 +190,7 @@ struct RecordFile {
 // the file that is there, never through a link, and its owner is that of
 // the very file read.
 RecordFile readRecordFile(const std::string& path) {
-  beforeFileSystemCall();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openNoFollowAt(AT_FDCWD, path, O_RDONLY);
   if (fd < 0) {
     if (errno == ELOOP) throw Failure(kPermissionDenied, "a redo record that is a link").in(path);
     throwFileFailure(errno, path);
@@ -203,17 +201,7 @@ RecordFile readRecordFile(const std::string& path) {
     throw Failure(kPermissionDenied, "a redo record that is not a file").in(path);
   RecordFile file;
   file.ownUser = info.st_uid == ::geteuid();
-  file.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == file.bytes.size()) file.bytes.resize(size * 2);
-    const ssize_t n = ::read(fd, file.bytes.data() + size, file.bytes.size() - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throwFileFailure(errno, path);
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-  }
-  file.bytes.resize(size);
+  file.bytes = readAllBytes(fd, path);
   return file;
 }
 
@@ -274,34 +262,7 @@ void applyConfined(const ConfinedChange& c) {
     }
     return;
   }
-  const std::string temporary = temporaryNameOf(c.leaf);
-  beforeFileSystemCall();
-  ::unlinkat(dir, temporary.c_str(), 0);
-  beforeFileSystemCall();
-  const int fd =
-      ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) throwFileFailure(errno, c.path);
-  struct stat old {};
-  if (::fstatat(dir, c.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd, old.st_mode & 07777);
-  try {
-    writeAllBytes(fd, *c.bytes, c.path);
-    beforeFileSystemCall();
-    if (::fsync(fd) != 0) throwFileFailure(errno, c.path);
-    beforeFileSystemCall();
-    if (::close(fd) != 0 && errno != EINTR) throwFileFailure(errno, c.path);
-  } catch (...) {
-    ::close(fd);
-    ::unlinkat(dir, temporary.c_str(), 0);
-    throw;
-  }
-  beforeFileSystemCall();
-  if (::renameat(dir, temporary.c_str(), dir, c.leaf.c_str()) != 0) {
-    const int err = errno;
-    ::unlinkat(dir, temporary.c_str(), 0);
-    throwFileFailure(err, c.path);
-  }
-  syncDirectory(*c.dir);
+  replaceFileAt(dir, c.leaf, *c.bytes, c.path, LinkAtName::kNotFollowed);
 }
 
 }  // namespace

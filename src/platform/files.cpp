@@ -106,14 +106,25 @@ int openResolved(const std::string& path, int flags) {
 // The work file of a replacement: the name, this mark and the writer's pid.
 constexpr char kTemporaryMark[] = ".tmp";
 
-// Creates a replacement's work file, whose name anyone who can write the
-// directory can foresee: one left by an earlier process of this pid goes,
-// and the new one is made afresh, never opened through a link planted in its
-// place (the league utility may run as root in the board user's directory).
-int createTemporary(const std::string& temporary) {
+// Creates the work file of a replacement of `name` in `dirfd`, whose name
+// anyone who can write the directory can foresee: one left by an earlier
+// process of this pid goes, and the new one is made afresh, never opened
+// through a link planted in its place (the league utility may run as root in
+// the board user's directory). It takes the mode of the plain file it is to
+// replace. `path` names the file in failures.
+int createWorkFile(int dirfd, const std::string& name, const std::string& path, LinkAtName atLink) {
+  const std::string temporary = temporaryNameOf(name);
   beforeFileSystemCall();
-  ::unlink(temporary.c_str());
-  return openResolved(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  ::unlinkat(dirfd, temporary.c_str(), 0);
+  const int fd = openNoFollowAt(dirfd, temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) throwMissingOr(errno, temporaryNameOf(path));
+  // fchmod of a file this process has just created fails only on a
+  // read-only file system, where the open above would already have failed.
+  struct stat old {};
+  const int statFlags = atLink == LinkAtName::kFollowed ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (::fstatat(dirfd, name.c_str(), &old, statFlags) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(fd, old.st_mode & 07777);
+  return fd;
 }
 
 // A rename is durable only once its directory is on disk too: without this a
@@ -199,9 +210,15 @@ bool directoryExists(std::string_view name) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string readFileHead(std::string_view name, std::size_t limit) {
-  const std::string path = resolvePath(name);
-  const int fd = openResolved(path, O_RDONLY);
+int openNoFollowAt(int dirfd, const std::string& name, int flags, mode_t mode) {
+  for (;;) {
+    beforeFileSystemCall();
+    const int fd = ::openat(dirfd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+std::string readAllBytes(int fd, const std::string& path, std::size_t limit) {
   // Read in one go into room for the whole file (and one byte more, to see
   // a file that grew); a file of unknown size grows the room as it comes.
   struct stat st {};
@@ -216,16 +233,25 @@ std::string readFileHead(std::string_view name, std::size_t limit) {
     if (size == content.size()) content.resize(std::min(limit, content.size() * 2));
     const ssize_t n = ::read(fd, content.data() + size, content.size() - size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throwFileFailure(err == EISDIR ? EISDIR : err, path);
-    }
+    if (n < 0) throwFileFailure(errno, path);
     if (n == 0) break;
     size += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   content.resize(size);
+  return content;
+}
+
+std::string readFileHead(std::string_view name, std::size_t limit) {
+  const std::string path = resolvePath(name);
+  const int fd = openResolved(path, O_RDONLY);
+  std::string content;
+  try {
+    content = readAllBytes(fd, path, limit);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
   return content;
 }
 
@@ -238,31 +264,38 @@ void appendFile(std::string_view name, std::string_view bytes) {
   closeChecked(fd, path);
 }
 
-void replaceFile(std::string_view name, std::string_view bytes) {
-  const std::string path = resolvePath(name);
-  const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
-  const int fd = createTemporary(temporary);
-  struct stat old {};
-  // The new file keeps the old one's mode. fchmod of a file this process
-  // has just created fails only on a read-only file system, where the open
-  // above would already have failed.
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+void replaceFileAt(int dirfd, const std::string& name, std::string_view bytes,
+                   const std::string& path, LinkAtName atLink) {
+  const std::string temporary = temporaryNameOf(name);
+  const int fd = createWorkFile(dirfd, name, path, atLink);
   try {
     writeStartingWriteback(fd, bytes, path);
     beforeFileSystemCall();
-    if (::fsync(fd) != 0) throwFileFailure(errno, path);
+    if (::fsync(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      throwFileFailure(err, path);
+    }
     closeChecked(fd, path);
   } catch (...) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(dirfd, temporary.c_str(), 0);
     throw;
   }
   beforeFileSystemCall();
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::renameat(dirfd, temporary.c_str(), dirfd, name.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(dirfd, temporary.c_str(), 0);
     throwFileFailure(err, path);
   }
-  flushDirectoryOf(path);
+  if (dirfd == AT_FDCWD) return flushDirectoryOf(name);
+  beforeFileSystemCall();
+  // As flushDirectoryOf: the file is in place whether or not this works.
+  ::fsync(dirfd);
+}
+
+void replaceFile(std::string_view name, std::string_view bytes) {
+  const std::string path = resolvePath(name);
+  replaceFileAt(AT_FDCWD, path, bytes, path, LinkAtName::kFollowed);
 }
 
 std::string temporaryNameOf(std::string_view name) {
@@ -339,10 +372,6 @@ void DirectoryNames::add(std::string_view name) {
   names_.insert(at, {lower, std::string(name)});
 }
 
-void linkOrReplaceFile(std::string_view existing, std::string_view name, std::string_view bytes) {
-  linkOrReplaceResolved(resolvePath(existing), resolvePath(name), bytes);
-}
-
 namespace {
 
 // The name `path` for the file `source`, in place in one step but not yet
@@ -358,7 +387,7 @@ bool linkInPlace(const std::string& source, const std::string& path) {
     if (noLinks(errno)) return false;
     throwMissingOr(errno, source);
   }
-  const std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
+  const std::string temporary = temporaryNameOf(path);
   beforeFileSystemCall();
   ::unlink(temporary.c_str());
   beforeFileSystemCall();
@@ -382,14 +411,6 @@ bool linkInPlace(const std::string& source, const std::string& path) {
 }
 
 }  // namespace
-
-void linkOrReplaceResolved(const std::string& source, const std::string& path,
-                           std::string_view bytes) {
-  if (linkInPlace(source, path))
-    flushDirectoryOf(path);
-  else
-    replaceFile(path, bytes);
-}
 
 void FileLinks::link(const std::string& existing, const std::string& path, std::string_view bytes) {
   // replaceFile, where there are no links, flushes the directory itself.
@@ -450,16 +471,9 @@ FileReplacements::~FileReplacements() {
   for (const Staged& file : staged_) ::unlink(file.temporary.c_str());
 }
 
-void FileReplacements::stage(std::string_view name, std::string_view bytes) {
-  stageResolved(resolvePath(name), bytes);
-}
-
 void FileReplacements::stageResolved(const std::string& path, std::string_view bytes) {
-  std::string temporary = path + kTemporaryMark + std::to_string(::getpid());
-  const int fd = createTemporary(temporary);
-  staged_.push_back({temporary, path});
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  const int fd = createWorkFile(AT_FDCWD, path, path, LinkAtName::kFollowed);
+  staged_.push_back({temporaryNameOf(path), path});
   writeAllOrClose(fd, bytes, path);
   closeChecked(fd, path);
 }
@@ -505,15 +519,6 @@ bool deleteFileIfExists(std::string_view name) {
   if (::unlink(path.c_str()) == 0) return true;
   if (errno == ENOENT) return false;  // someone else deleted it first
   throwFileFailure(errno, path);
-}
-
-void renameFile(std::string_view from, std::string_view to) {
-  const std::string source = resolvePath(from), target = resolvePath(to);
-  if (!pathExists(source)) throwMissingOr(ENOENT, source);
-  if (pathExists(target) && source != target) throw Failure(kFileAlreadyExists, target);
-  beforeFileSystemCall();
-  if (::rename(source.c_str(), target.c_str()) != 0) throwMissingOr(errno, target);
-  flushDirectoryOf(target);
 }
 
 void makeDirectory(std::string_view name) {

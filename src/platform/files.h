@@ -5,6 +5,8 @@
 // "ibbs/ravavaz.dat" are one file. A new file gets the spelling the program uses. Failures throw
 // tav::Failure with the error table's numbers.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,18 @@ std::string readFile(std::string_view name);
 /// At most the first `limit` bytes of a file, for files written by others
 /// that may be of any size; failures as readFile.
 std::string readFileHead(std::string_view name, std::size_t limit);
+/// Opens `name` in the directory open as `dirfd` (AT_FDCWD: a path) as the
+/// very file that stands there, for a name that others may write: a
+/// symbolic link at the name is never followed (errno ELOOP), and the open
+/// of a FIFO does not wait for its other end. `flags` and `mode` as
+/// open(2)'s; O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added. The
+/// descriptor, or -1 with errno set; whether it is a plain file is the
+/// caller's to ask.
+int openNoFollowAt(int dirfd, const std::string& name, int flags, mode_t mode = 0);
+/// Everything the open descriptor `fd` of `path` holds from where it stands
+/// to its end, at most `limit` bytes; the descriptor stays open. A failed
+/// read throws the errno's Failure naming `path`.
+std::string readAllBytes(int fd, const std::string& path, std::size_t limit = std::string::npos);
 /// Appends bytes to a file, creating it when missing.
 void appendFile(std::string_view name, std::string_view bytes);
 /// Writes all of `bytes` to the open descriptor `fd` of `path`, going on
@@ -37,6 +51,20 @@ void writeAllBytes(int fd, std::string_view bytes, const std::string& path);
 /// the process id) renamed over it, then flushes the directory, so a reader
 /// never sees it missing or half written, even after a crash or power cut.
 void replaceFile(std::string_view name, std::string_view bytes);
+/// What replaceFileAt does with a symbolic link that stands at the name: it
+/// is replaced by the new file either way; the new file takes the mode of
+/// the plain file the link leads to, or only that of a plain file standing
+/// there itself.
+enum class LinkAtName { kFollowed, kNotFollowed };
+/// replaceFile for `name` in the directory open as `dirfd`: the work file
+/// is made, renamed and its directory flushed through that descriptor, so
+/// nothing put in the way of the directory's path (a link, a directory
+/// renamed) leads elsewhere. AT_FDCWD takes `name` as a path (resolved) and
+/// flushes the directory it names. The new file keeps the mode of the plain
+/// file it replaces, seen as `atLink` says; failures name `path` (its work
+/// file while that is being made).
+void replaceFileAt(int dirfd, const std::string& name, std::string_view bytes,
+                   const std::string& path, LinkAtName atLink);
 /// Deletes the temporary files replaceFile left for `name` alone (its name,
 /// ".tmp" and a process id) whose process is gone, for a file kept in a
 /// directory shared with others, where nothing else may be touched.
@@ -72,23 +100,19 @@ class DirectoryNames {
   std::vector<std::pair<std::string, std::string>> names_;  // lower-cased, on disk; sorted
 };
 
-/// Gives the existing file `existing` the second name `name` (a hard link),
-/// replacing a file of that name in one step, so one file written once can be
-/// handed to many readers. On a file system without hard links `bytes` (the
-/// content of `existing`) is written there as replaceFile does. Failures as
-/// replaceFile.
-void linkOrReplaceFile(std::string_view existing, std::string_view name, std::string_view bytes);
-/// linkOrReplaceFile on paths already resolved (as DirectoryNames gives them).
-void linkOrReplaceResolved(const std::string& existing, const std::string& path,
-                           std::string_view bytes);
-/// Many names given as linkOrReplaceResolved gives one, with each directory
-/// flushed once for them all: a run that hands one file to a thousand
-/// readers waits on the disk once, not once per name. A name is in place as
-/// soon as link() returns; flush() makes them all last, so whatever must
-/// only follow a lasting name (a message that sends it) comes after it.
+/// Second names (hard links) of files already written, so one file written
+/// once can be handed to many readers, with each directory flushed once for
+/// them all: a run that hands one file to a thousand readers waits on the
+/// disk once, not once per name. A name is in place as soon as link()
+/// returns; flush() makes them all last, so whatever must only follow a
+/// lasting name (a message that sends it) comes after it.
 class FileLinks {
  public:
-  /// linkOrReplaceResolved without its directory's flush.
+  /// Gives the existing file `existing` the second name `path` (both paths
+  /// resolved, as DirectoryNames gives them), replacing a file of that name
+  /// in one step. On a file system without hard links `bytes` (the content
+  /// of `existing`) is written there as replaceFile does, flushed at once.
+  /// Failures as replaceFile.
   void link(const std::string& existing, const std::string& path, std::string_view bytes);
   /// Flushes every directory a name was made in since the last flush.
   void flush();
@@ -113,9 +137,8 @@ class FileReplacements {
   FileReplacements(const FileReplacements&) = delete;
   FileReplacements& operator=(const FileReplacements&) = delete;
 
-  /// Writes `bytes` under a temporary name beside `name`.
-  void stage(std::string_view name, std::string_view bytes);
-  /// stage() for a path already resolved (as DirectoryNames gives it).
+  /// Writes `bytes` under a temporary name beside `path`, a path already
+  /// resolved (as DirectoryNames gives it).
   void stageResolved(const std::string& path, std::string_view bytes);
   /// Flushes the staged files to disk and renames them into place.
   void commit();
@@ -132,8 +155,6 @@ class FileReplacements {
 void deleteFile(std::string_view name);
 /// Deletes a file when it exists; returns whether it did.
 bool deleteFileIfExists(std::string_view name);
-/// Renames a file (the target must not exist, as on DOS: 58).
-void renameFile(std::string_view from, std::string_view to);
 /// Makes a directory; an existing one is not an error.
 void makeDirectory(std::string_view name);
 /// The names (not paths) of the regular files in a directory.

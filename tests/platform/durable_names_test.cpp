@@ -20,14 +20,29 @@ TEST(DurableNames, EveryNewNameIsFollowedByAFlushOfItsDirectory) {
   const testing::TempDir temp("tav-durable-");
   const std::string dir = temp.dir();
   makeDirectory(dir + "sub");
-  std::ofstream(dir + "moved") << "x";
+  std::ofstream(dir + "handed") << "x";
   struct Case {
     const char* what;
     std::function<void()> change;
     std::size_t names;  // the names the change makes
   } cases[] = {
       {"a file written anew", [&] { replaceFile(dir + "sub/scores", "1"); }, 1},
-      {"a file renamed", [&] { renameFile(dir + "moved", dir + "sub/moved"); }, 1},
+      {"files in two directories written anew together",
+       [&] {
+         FileReplacements replacements;
+         replacements.stageResolved(dir + "staged", "4");
+         replacements.stageResolved(dir + "sub/staged", "5");
+         replacements.commit();
+       },
+       2},
+      {"second names of a file: one new, one replacing a file through a work name",
+       [&] {
+         FileLinks links;
+         links.link(dir + "handed", dir + "sub/linked", "x");
+         links.link(dir + "handed", dir + "sub/scores", "x");
+         links.flush();
+       },
+       3},
       {"an update of files in two directories",
        [&] {
          FileUpdate update;

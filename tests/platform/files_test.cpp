@@ -78,15 +78,6 @@ TEST_F(FilesTest, WritesAppendReplaceAndDelete) {
   EXPECT_FALSE(deleteFileIfExists(name));
 }
 
-TEST_F(FilesTest, RenameRefusesAnExistingTarget) {
-  put("a.txt", "A");
-  put("b.txt", "B");
-  EXPECT_EQ(failureNumber([&] { renameFile(dir_ + "A.TXT", dir_ + "b.txt"); }), kFileAlreadyExists);
-  renameFile(dir_ + "A.TXT", dir_ + "c.txt");
-  EXPECT_EQ(readFile(dir_ + "C.txt"), "A");
-  EXPECT_FALSE(fileExists(dir_ + "a.txt"));
-}
-
 TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
   put("locked.txt", "x");
   fs::create_directories(dir_ + "sub");
@@ -101,8 +92,10 @@ TEST_F(FilesTest, FailuresCarryTheTableNumbers) {
       {[&] { appendFile(dir_ + "nodir/x.txt", "x"); }, kPathNotFound,
        "append into a missing directory"},
       {[&] { deleteFile(dir_ + "missing.txt"); }, kFileNotFound, "delete a missing file"},
-      {[&] { renameFile(dir_ + "missing.txt", dir_ + "y"); }, kFileNotFound,
-       "rename a missing file"},
+      {[&] { replaceFile(dir_ + "nodir/x.txt", "x"); }, kPathNotFound,
+       "write anew into a missing directory"},
+      {[&] { FileLinks().link(dir_ + "missing.txt", dir_ + "y", "x"); }, kFileNotFound,
+       "a second name for a missing file"},
       {[&] { listDirectory(dir_ + "nodir"); }, kPathNotFound, "list a missing directory"},
       {[&] { makeDirectory(dir_ + "locked.txt"); }, kPathFileAccessError, "a file stands there"},
   };
@@ -148,7 +141,7 @@ TEST_F(FilesTest, AReplacementNeverWritesThroughALinkAtItsWorkFile) {
     fs::create_symlink(elsewhere, temporaryNameOf(name));
     if (staged) {
       FileReplacements replacements;
-      replacements.stage(name, "new");
+      replacements.stageResolved(name, "new");
       replacements.commit();
     } else {
       replaceFile(name, "new");
@@ -195,26 +188,9 @@ TEST(ProgramDirectoryTest, FromArgvOrTheExecutable) {
   EXPECT_TRUE(fs::equivalent(own, fs::read_symlink("/proc/self/exe").parent_path())) << own;
 }
 
-// One file handed to many readers: each name is the same file, and a name
-// that existed is replaced in one step.
-TEST_F(FilesTest, LinkOrReplaceGivesTheFileAnotherName) {
-  put("list", "ranked\r\n");
-  put("TR1003.DAT", "old");
-  linkOrReplaceFile(dir_ + "list", dir_ + "TR1003.DAT", "ranked\r\n");
-  linkOrReplaceFile(dir_ + "list", dir_ + "TR1004.DAT", "ranked\r\n");
-  EXPECT_EQ(readFile(dir_ + "TR1003.DAT"), "ranked\r\n");
-  EXPECT_TRUE(fs::equivalent(dir_ + "list", dir_ + "TR1004.DAT"));
-  // The list written anew later is a new file; what was handed out stays.
-  replaceFile(dir_ + "list", "next");
-  EXPECT_EQ(readFile(dir_ + "TR1004.DAT"), "ranked\r\n");
-  EXPECT_EQ(failureNumber([&] { linkOrReplaceFile(dir_ + "gone", dir_ + "x", ""); }),
-            kFileNotFound);
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 3)
-      << "no temporary file left";
-}
-
-// Many names of one file with one flush: each is in place at once, an old
-// file of the name is replaced, and a name that already was the file stays.
+// One file handed to many readers, many names with one flush: each is in
+// place at once, an old file of the name is replaced in one step, and a name
+// that already was the file stays.
 TEST_F(FilesTest, FileLinksNameOneFileManyTimes) {
   put("list", "ranked\r\n");
   put("TR1003.DAT", "old");
@@ -228,25 +204,30 @@ TEST_F(FilesTest, FileLinksNameOneFileManyTimes) {
   links.flush();
   for (const char* name : {"TR1003.DAT", "TR1004.DAT", "sub/TR1005.DAT"})
     EXPECT_TRUE(fs::equivalent(dir_ + "list", dir_ + name)) << name;
+  EXPECT_EQ(readFile(dir_ + "TR1003.DAT"), "ranked\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 4)
       << "no temporary file left";
+  // The list written anew later is a new file; what was handed out stays.
+  replaceFile(dir_ + "list", "next");
+  EXPECT_EQ(readFile(dir_ + "TR1004.DAT"), "ranked\r\n");
   EXPECT_EQ(failureNumber([&] { links.link(dir_ + "gone", dir_ + "x", ""); }), kFileNotFound);
 }
 
 TEST_F(FilesTest, ReplacementsTakeEffectTogetherOrNotAtAll) {
   put("a", "old a");
+  const DirectoryNames names(dir_);
   {
     FileReplacements uncommitted;
-    uncommitted.stage(dir_ + "a", "new a");
-    uncommitted.stage(dir_ + "b", "new b");
+    uncommitted.stageResolved(names.path("a"), "new a");
+    uncommitted.stageResolved(names.path("b"), "new b");
   }
   EXPECT_EQ(readFile(dir_ + "a"), "old a");
   EXPECT_FALSE(fileExists(dir_ + "b"));
   EXPECT_EQ(std::distance(fs::directory_iterator(temp_.path()), fs::directory_iterator()), 1);
   FileReplacements replacements;
   for (int i = 0; i < 40; ++i)
-    replacements.stage(dir_ + "f" + std::to_string(i), std::to_string(i));
-  replacements.stage(dir_ + "A", "new a");  // found as "a"
+    replacements.stageResolved(names.path("f" + std::to_string(i)), std::to_string(i));
+  replacements.stageResolved(names.path("A"), "new a");  // found as "a"
   replacements.commit();
   EXPECT_EQ(readFile(dir_ + "a"), "new a");
   EXPECT_EQ(readFile(dir_ + "f39"), "39");

@@ -1,9 +1,10 @@
 #pragma once
 // What strace shows of a run's durability, from inside the test: while a
-// NameJournal lives, every rename(2) and link(2) (the calls that put a file
-// under its name), unlink(2) and fsync(2) of the process is noted with the
-// paths involved. The test executable that includes this header (one source file
-// of it, once) takes these calls over from the C library and passes each on.
+// NameJournal lives, every rename(2), renameat(2) and link(2) (the calls
+// that put a file under its name), unlink(2), unlinkat(2) and fsync(2) of
+// the process is noted with the paths involved. The test executable that
+// includes this header (one source file of it, once) takes these calls over
+// from the C library and passes each on.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -70,6 +71,15 @@ inline std::string journalPath(const char* path) {
   return std::filesystem::weakly_canonical(path, ignored).string();
 }
 
+// The same for a name in the directory open as `dirfd` (AT_FDCWD: a path).
+inline std::string journalPathAt(int dirfd, const char* name) {
+  if (dirfd == AT_FDCWD || name[0] == '/') return journalPath(name);
+  char dir[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+  const ssize_t n = ::readlink(link.c_str(), dir, sizeof dir - 1);
+  return std::string(dir, n > 0 ? static_cast<std::size_t>(n) : 0) + "/" + name;
+}
+
 }  // namespace tav::testing
 
 extern "C" int fsync(int fd) {
@@ -88,6 +98,23 @@ extern "C" int rename(const char* from, const char* to) noexcept {
   static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
   const int result = real(from, to);
   if (result == 0) tav::testing::NameJournal::note(false, tav::testing::journalPath(to));
+  return result;
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+  using Renameat = int (*)(int, const char*, int, const char*);
+  static const auto real = reinterpret_cast<Renameat>(::dlsym(RTLD_NEXT, "renameat"));
+  const int result = real(fromDir, from, toDir, to);
+  if (result == 0) tav::testing::NameJournal::note(false, tav::testing::journalPathAt(toDir, to));
+  return result;
+}
+
+extern "C" int unlinkat(int dir, const char* path, int flags) noexcept {
+  using Unlinkat = int (*)(int, const char*, int);
+  static const auto real = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
+  const std::string where = tav::testing::journalPathAt(dir, path);
+  const int result = real(dir, path, flags);
+  if (result == 0) tav::testing::NameJournal::note(false, where, true);
   return result;
 }
 
