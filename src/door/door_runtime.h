@@ -53,6 +53,9 @@ struct DoorPlatform {
   /// drop file's line rate. Compact needs ANSI or AVATAR: a plain terminal
   /// always gets every byte.
   RedrawMode redraw = RedrawMode::full;
+  /// The caller's line rate in bit/s as the sysop gives it, for choosing and
+  /// pacing compact redraws; 0: the drop file's.
+  int lineRate = 0;
 };
 
 namespace detail {

@@ -38,12 +38,13 @@ void takeLine(Door& door) {
 // Compact redraws need a terminal that can move its cursor.
 void chooseRedraw(Door& door) {
   detail::DoorState& s = door.state();
-  s.compact = !s.local && s.graphics != GraphicsLevel::kAscii &&
-              redrawsCompactly(s.platform.redraw, s.call.lineRate());
+  const int rate = s.platform.lineRate > 0 ? s.platform.lineRate : s.call.lineRate();
+  s.compact =
+      !s.local && s.graphics != GraphicsLevel::kAscii && redrawsCompactly(s.platform.redraw, rate);
   if (s.compact) {
     s.callerSync.reset(s.windowRows, s.graphics == GraphicsLevel::kAvatar ? CallerCodes::avatar
                                                                           : CallerCodes::ansi);
-    s.callerSync.setLineRate(s.call.lineRate());
+    s.callerSync.setLineRate(rate);
   }
 }
 

@@ -94,11 +94,16 @@ constexpr Option kOptions[] = {
      }},
     {"--sysop-terminal", "", "DANGEROUS: the terminal the door runs at is the sysop's",
      [](GameCommandLine& line, std::string_view) { line.sysopTerminal = true; }},
-    {"--redraw", "MODE", "full, compact (only what changed, for slow lines) or auto (default)",
+    {"--redraw", "MODE[:RATE]",
+     "full, compact (only what changed, for slow lines) or auto (default); RATE: the "
+     "caller's line in bit/s where the drop file's is not it",
      [](GameCommandLine& line, std::string_view name) {
-       line.redraw = redrawModeNamed(name);
+       line.redraw = redrawSettingNamed(name);
        if (!line.redraw)
-         line = failed("--redraw takes full, compact or auto, not '" + std::string(name) + "'");
+         line = failed(
+             "--redraw takes full, compact or auto, optionally with :RATE (300 to "
+             "1000000 bit/s), not '" +
+             std::string(name) + "'");
      }},
 };
 
@@ -213,10 +218,11 @@ std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* en
   return charsetNamed(environment);
 }
 
-std::optional<RedrawMode> callRedraw(std::optional<RedrawMode> chosen, const char* environment) {
+std::optional<RedrawSetting> callRedraw(std::optional<RedrawSetting> chosen,
+                                        const char* environment) {
   if (chosen) return chosen;
-  if (environment == nullptr || *environment == '\0') return RedrawMode::automatic;
-  return redrawModeNamed(environment);
+  if (environment == nullptr || *environment == '\0') return RedrawSetting{};
+  return redrawSettingNamed(environment);
 }
 
 std::string gameVersionText() { return "tavrel " TAV_VERSION "\n"; }

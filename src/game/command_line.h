@@ -44,9 +44,9 @@ struct GameCommandLine {
   /// with a drop file (status rows, sysop keys, the shell). Dangerous where
   /// the board may put the caller on that terminal.
   bool sysopTerminal = false;
-  /// --redraw=full|compact|auto: how the caller's screen is redrawn; unset
-  /// when not given.
-  std::optional<RedrawMode> redraw;
+  /// --redraw=full|compact|auto[:RATE]: how the caller's screen is redrawn,
+  /// and the line's rate when the sysop gives it; unset when not given.
+  std::optional<RedrawSetting> redraw;
 };
 
 /// Reads the arguments after the program name. An argument that starts with
@@ -65,13 +65,15 @@ std::optional<Charset> callCharset(std::optional<Charset> chosen, const char* en
 inline constexpr std::string_view kCharsetEnvironmentError =
     "tavrel: TAVREL_CHARSET names no character set (use cp437, utf8 or auto)";
 
-/// The redraw mode for the call: `chosen` when set, else the one
+/// The redraw setting for the call: `chosen` when set, else the one
 /// `environment` names (TAVREL_REDRAW's value; null or empty when unset),
-/// else auto. Nothing when the variable names no mode.
-std::optional<RedrawMode> callRedraw(std::optional<RedrawMode> chosen, const char* environment);
+/// else auto. Nothing when the variable names no setting.
+std::optional<RedrawSetting> callRedraw(std::optional<RedrawSetting> chosen,
+                                        const char* environment);
 /// What tavrel says when TAVREL_REDRAW names no redraw mode.
 inline constexpr std::string_view kRedrawEnvironmentError =
-    "tavrel: TAVREL_REDRAW names no redraw mode (use full, compact or auto)";
+    "tavrel: TAVREL_REDRAW names no redraw mode (use full, compact or auto, optionally with "
+    ":RATE)";
 
 /// The --help text: how the game is started, its options and the
 /// environment variables it reads, ending in a newline.

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     std::cerr << tav::kCharsetEnvironmentError << '\n';
     return 2;
   }
-  const std::optional<tav::RedrawMode> redraw =
+  const std::optional<tav::RedrawSetting> redraw =
       tav::callRedraw(line.redraw, std::getenv("TAVREL_REDRAW"));
   if (!redraw) {
     std::cerr << tav::kRedrawEnvironmentError << '\n';
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     const tav::NodeMonitorSettings monitor{tav::monitor::nodesFolder(""), tav::logForSysop};
     tav::DoorPlatform platform = tav::makeRealPlatform(call, door, monitor);
     platform.charset = *charset;
-    platform.redraw = *redraw;
+    platform.redraw = redraw->mode;
+    platform.lineRate = redraw->lineRate;
     // A local call with no terminal would run unseen until the inactivity
     // limit, keeping the node from the next caller: a drop file that says
     // local play, or a board's command line that lost the drop file.

@@ -197,12 +197,22 @@ TEST(CompactRedraw, ChosenByTheModeAndTheLineRate) {
 }
 
 TEST(CompactRedraw, TheCommandLineAndTheEnvironmentChoose) {
-  EXPECT_EQ(readGameCommandLine({"--redraw=compact", "DOOR.SYS"}).redraw, RedrawMode::compact);
-  EXPECT_EQ(readGameCommandLine({"--redraw=bogus"}).action, GameCommandLine::Action::kError);
-  EXPECT_EQ(callRedraw(std::nullopt, nullptr), RedrawMode::automatic) << "the default";
-  EXPECT_EQ(callRedraw(std::nullopt, "full"), RedrawMode::full);
-  EXPECT_EQ(callRedraw(RedrawMode::compact, "full"), RedrawMode::compact)
-      << "the command line wins";
+  const RedrawSetting compact{RedrawMode::compact, 0};
+  EXPECT_EQ(readGameCommandLine({"--redraw=compact", "DOOR.SYS"}).redraw, compact);
+  EXPECT_EQ(readGameCommandLine({"--redraw=compact:2400", "DOOR.SYS"}).redraw,
+            (RedrawSetting{RedrawMode::compact, 2400}));
+  EXPECT_EQ(readGameCommandLine({"--redraw=auto:9600"}).redraw,
+            (RedrawSetting{RedrawMode::automatic, 9600}));
+  for (const char* bad : {"--redraw=bogus", "--redraw=compact:", "--redraw=compact:fast",
+                          "--redraw=compact:2400:1", "--redraw=compact:-2400",
+                          "--redraw=compact:299", "--redraw=compact:1000001", "--redraw=:2400"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(readGameCommandLine({bad}).action, GameCommandLine::Action::kError);
+  }
+  EXPECT_EQ(callRedraw(std::nullopt, nullptr), RedrawSetting{}) << "the default: auto";
+  EXPECT_EQ(callRedraw(std::nullopt, "full"), (RedrawSetting{RedrawMode::full, 0}));
+  EXPECT_EQ(callRedraw(std::nullopt, "compact:1200"), (RedrawSetting{RedrawMode::compact, 1200}));
+  EXPECT_EQ(callRedraw(compact, "full"), compact) << "the command line wins";
   EXPECT_EQ(callRedraw(std::nullopt, "slow"), std::nullopt);
 }
 

@@ -62,10 +62,13 @@ std::vector<std::pair<double, std::string>> script() {
   return keys;
 }
 
-void playSlowly(int rate) {
+// `rate` is the line's; the door learns it from the drop file, or from the
+// sysop's setting where the board writes its port's rate (`sysopRate`).
+void playSlowly(int rate, int sysopRate = 0) {
   testing::HarnessOptions options;
   options.redraw = RedrawMode::automatic;
-  options.baudText = std::to_string(rate) + " BAUD,N,8,1";
+  options.baudText = std::to_string(sysopRate > 0 ? 38400 : rate) + " BAUD,N,8,1";
+  options.lineRate = sysopRate;
   testing::DoorHarness door(options);
   ASSERT_TRUE(testing::redrawsCompactly()) << "a slow line gets compact redraws";
   const LocalTime start = door.clock.now();
@@ -110,6 +113,10 @@ void playSlowly(int rate) {
 TEST(SlowLine, At2400BitsASecondTheCallerNeverFallsBehind) { playSlowly(2400); }
 
 TEST(SlowLine, At9600BitsASecondTheCallerNeverFallsBehind) { playSlowly(9600); }
+
+// A board that always writes 38400: the sysop's --redraw=auto:2400 tells the
+// door the modem's rate.
+TEST(SlowLine, TheSysopGivesTheRateTheDropFileDoesNot) { playSlowly(2400, 2400); }
 
 }  // namespace
 }  // namespace tav

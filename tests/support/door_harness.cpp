@@ -52,6 +52,7 @@ DoorHarness::DoorHarness(HarnessOptions o) : clock(o.start), call(callFor(o)) {
   }
   platform.charset = o.charset;
   platform.redraw = o.redraw;
+  platform.lineRate = o.lineRate;
   platform.waitForInput = [this](std::chrono::microseconds slice) { waitForInput(slice); };
   doorUsePlatform(door, std::move(platform));
   if (o.init) {

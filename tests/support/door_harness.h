@@ -31,8 +31,10 @@ struct HarnessOptions {
   /// Changes the call's facts, the texts or the settings before doorInit (a
   /// window of 25 rows, a shorter inactivity limit, ...).
   std::function<void(DoorContext&, DoorTexts&, DoorSettings&)> adjustTables;
-  /// How the caller's screen is redrawn.
+  /// How the caller's screen is redrawn, and the line rate the sysop gives
+  /// (0: the drop file's).
   RedrawMode redraw = RedrawMode::full;
+  int lineRate = 0;
   /// false: the harness stops before doorInit (for start-up tests).
   bool init = true;
   /// The game bars the built-in chat right after doorInit.
