@@ -433,8 +433,10 @@ void flushFilesTogether(const std::vector<std::string>& files,
   // Several threads at once: the file system then commits their flushes
   // together, where one after the other made a large league wait on the disk
   // once per downlink (and a flush of the whole file system waits for every
-  // other program's writes too).
-  constexpr std::size_t kFlushers = 32;
+  // other program's writes too). The threads wait on the disk, not on a CPU,
+  // so there are more of them than CPUs: on a journalling file system a
+  // thousand flushes took a third less time by 128 threads than by 32.
+  constexpr std::size_t kFlushers = 128;
   std::atomic<std::size_t> next{0};
   std::atomic<int> failedAt{-1};
   std::atomic<int> failure{0};
