@@ -50,10 +50,7 @@ GameConfigItems readItems(RecordReader& reader, Check check) {
 }  // namespace
 
 bool webPagesWanted(std::string_view item) {
-  const std::size_t first = item.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  item = item.substr(first, item.find_last_not_of(' ') - first + 1);
-  const std::string word = upperCase(item);
+  const std::string word = upperCase(trim(item, " "));
   return word == "Y" || word == "YES" || word == "ON";
 }
 

@@ -1,25 +1,15 @@
 #include "ibbs/dialog_input.h"
 
 #include "ibbs/console.h"
+#include "text/text_helpers.h"
 
 namespace tav {
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 std::string askField(Console& console, std::string_view prompt) {
   for (;;) {
     const auto answer = console.readAnswer(prompt);
     if (!answer) throw EndOfAnswers{};
-    if (answer->find(',') == std::string::npos) return std::string(trimmed(*answer));
+    if (answer->find(',') == std::string::npos) return std::string(trim(*answer));
   }
 }
 

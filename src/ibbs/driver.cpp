@@ -164,12 +164,7 @@ std::int16_t wordAt(const std::string& bytes, std::size_t offset) {
 
 }  // namespace
 
-std::string commandWord(std::string_view tail) {
-  const auto first = tail.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = tail.find_last_not_of(" \t");
-  return upperCase(tail.substr(first, last - first + 1));
-}
+std::string commandWord(std::string_view tail) { return upperCase(trim(tail)); }
 
 RunRecord readRunRecord(std::string_view path) {
   const std::string bytes = readFile(path);

@@ -42,6 +42,16 @@ std::vector<std::string> splitWords(std::string_view text, int count, char delim
   return words;
 }
 
+std::string_view trim(std::string_view text, std::string_view blanks) {
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return trimRight(text.substr(first), blanks);
+}
+
+std::string_view trimRight(std::string_view text, std::string_view blanks) {
+  return text.substr(0, text.find_last_not_of(blanks) + 1);
+}
+
 std::string repeated(char c, std::ptrdiff_t count) {
   return count > 0 ? std::string(static_cast<std::size_t>(count), c) : std::string();
 }

@@ -23,6 +23,12 @@ std::string numberText(std::int16_t n);
 /// remainder after the last delimiter is one more word when not empty.
 std::vector<std::string> splitWords(std::string_view text, int count, char delimiter);
 
+/// `text` without the `blanks` (spaces and tabs unless told) it begins and
+/// ends with: a view into `text`, empty when it holds nothing else.
+std::string_view trim(std::string_view text, std::string_view blanks = " \t");
+/// `text` without the `blanks` it ends with, a view into it.
+std::string_view trimRight(std::string_view text, std::string_view blanks = " \t");
+
 /// `count` copies of `c`; none when `count` is 0 or less (a screen width
 /// worked out as negative means there is no room, not a huge string).
 std::string repeated(char c, std::ptrdiff_t count);

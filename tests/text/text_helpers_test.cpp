@@ -42,6 +42,29 @@ TEST(HelpersTest, NumText) {
   EXPECT_EQ(numberText(32767), "32767");
 }
 
+TEST(HelpersTest, Trim) {
+  struct Case {
+    const char* text;
+    const char* blanks;
+    const char* both;
+    const char* right;
+    const char* why;
+  };
+  const Case cases[] = {
+      {" \tSETUP \t", " \t", "SETUP", " \tSETUP", "spaces and tabs on both sides"},
+      {"  a b  ", " \t", "a b", "  a b", "blanks inside stay"},
+      {" \t ", " \t", "", "", "nothing but blanks"},
+      {"", " \t", "", "", "empty"},
+      {"\tYes ", " ", "\tYes", "\tYes", "only the blanks asked for"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(trim(c.text, c.blanks), c.both);
+    EXPECT_EQ(trimRight(c.text, c.blanks), c.right);
+  }
+  EXPECT_EQ(trim(" x\t"), "x") << "spaces and tabs unless told";
+}
+
 TEST(HelpersTest, Split) {
   using Words = std::vector<std::string>;
   struct Case {
