@@ -6,6 +6,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "text/number_text.h"
+#include "text/text_helpers.h"
 
 namespace tav {
 namespace {
@@ -81,9 +82,7 @@ std::string RecordReader::readText() {
   } else {
     const std::size_t start = pos_;
     while (pos_ < content_.size() && content_[pos_] != ',' && !isLineEnd(content_[pos_])) ++pos_;
-    std::size_t end = pos_;
-    while (end > start && isBlank(content_[end - 1])) --end;
-    field = content_.substr(start, end - start);
+    field = trimRight(std::string_view(content_).substr(start, pos_ - start));
   }
   skipSeparator();
   return field;
@@ -106,16 +105,6 @@ std::int16_t RecordReader::readInteger() {
   } catch (const Failure& failure) {
     throw failure.in(source_, recordOfLastField());
   }
-}
-
-std::string RecordReader::readLine() {
-  if (pos_ >= content_.size()) failPastEnd();
-  fieldStart_ = pos_;
-  const std::size_t start = pos_;
-  while (pos_ < content_.size() && !isLineEnd(content_[pos_])) ++pos_;
-  std::string line = content_.substr(start, pos_ - start);
-  skipSeparator();
-  return line;
 }
 
 std::int16_t parseInteger16(std::string_view text) {

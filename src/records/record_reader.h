@@ -37,8 +37,6 @@ class RecordReader {
   std::int16_t readInteger();
   /// True when no field is left (only blanks and line ends remain).
   bool atEnd() const;
-  /// Skips the rest of the current line (a LINE INPUT of it); returns its text.
-  std::string readLine();
 
   /// The record (line) the field read last stands on; 1 before any.
   std::size_t recordOfLastField() const { return recordAt(fieldStart_); }

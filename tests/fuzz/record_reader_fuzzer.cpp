@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (i % 3 == 0)
         reader.readInteger();
       else if (i % 7 == 0)
-        reader.readLine();
+        reader.beginRecord();
       else
         reader.readText();
     }

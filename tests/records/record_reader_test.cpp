@@ -89,12 +89,17 @@ TEST(RecordReaderTest, FieldStreamRules) {
   }
 }
 
-TEST(RecordReaderTest, LinesAndFieldsMix) {
-  RecordReader reader("\"3\"\r\nC:\\FD\\IN, two\r\n\"x\"\n");
+// A plain line (a configuration value) is read back as one field among
+// records, as the league's configuration is.
+TEST(RecordReaderTest, PlainLinesAndRecordsMix) {
+  RecordWriter writer;
+  writer.integer(3).endRecord().plainLine("  C:\\FD\\IN").text("x").endRecord();
+  RecordReader reader(writer.bytes());
   EXPECT_EQ(reader.readInteger(), 3);
-  EXPECT_EQ(reader.readLine(), "C:\\FD\\IN, two");
+  EXPECT_EQ(reader.readText(), "C:\\FD\\IN") << "leading blanks are dropped";
   EXPECT_EQ(reader.readText(), "x");
-  EXPECT_THROW(reader.readLine(), Failure);
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(failureOf(reader, false), kInputPastEnd);
 }
 
 TEST(RecordReaderTest, IntegersAreSixteenBit) {
