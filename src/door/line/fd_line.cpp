@@ -17,10 +17,13 @@
 
 namespace tav {
 
-FdLine::FdLine(int inFd, int outFd, int stallMs) : in_(inFd), out_(outFd), stallMs_(stallMs) {
+bool isSocket(int fd) {
   struct stat info {};
-  socket_ = ::fstat(outFd, &info) == 0 && S_ISSOCK(info.st_mode);
+  return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
+
+FdLine::FdLine(int inFd, int outFd, int stallMs)
+    : in_(inFd), out_(outFd), stallMs_(stallMs), socket_(isSocket(outFd)) {}
 
 FdLine::~FdLine() = default;
 

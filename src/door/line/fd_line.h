@@ -14,6 +14,9 @@
 
 namespace tav {
 
+/// True when `fd` is an open socket.
+bool isSocket(int fd);
+
 class FdLine : public Line {
  public:
   /// Received bytes kept before the door reads them; the kernel holds the rest.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/dropfile/context.h"
+#include "door/line/fd_line.h"
 #include "door/line/line.h"
 #include "door/line/line_signals.h"
 #include "door/line/transports.h"
@@ -21,11 +22,6 @@ namespace {
 // digits or only zeros name no port.
 bool isLocalPort(const std::string& port) {
   return scanNumber(port, {.blanks = LeadingBlanks::kWhiteSpace, .sign = true}).magnitude == 0;
-}
-
-bool isSocket(int fd) {
-  struct stat info {};
-  return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 // A terminal, a pipe or a socket on both: /dev/null or a closed descriptor

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,11 +70,6 @@ class StdioLine : public FdLine {
     // A terminal that refuses raw mode stays as the board left it: the
     // door still plays, with the keys as that mode delivers them.
     if (setTerminalModes(inFd(), rawTermios(saved))) saved_ = saved;
-  }
-
-  static bool isSocket(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
   }
 
   bool socket_;
