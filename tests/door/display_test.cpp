@@ -10,6 +10,7 @@
 #include "door/screen/emulator.h"
 #include "support/door_harness.h"
 #include "support/door_peek.h"
+#include "support/screen_text.h"
 
 namespace tav {
 namespace {
@@ -219,13 +220,13 @@ TEST_F(DisplayTest, AnAvatarCallersScreenIsInStepAfterAFileThatScrolled) {
   caller.feed(door.line().sent());
   for (int r = 1; r <= 23; ++r) {
     SCOPED_TRACE("row " + std::to_string(r));
-    EXPECT_EQ(caller.screen().rowText(r), door.screen().rowText(r));
+    EXPECT_EQ(testing::rowText(caller.screen(), r), testing::rowText(door.screen(), r));
     for (int c = 1; c <= 80; ++c)
       ASSERT_EQ(caller.screen().at(r, c).attribute, door.cell(r, c).attribute) << "column " << c;
   }
   EXPECT_EQ(door.row(22), "line 30");
   EXPECT_EQ(door.row(23), std::string(29, ' ') + "PROMPT");
-  EXPECT_EQ(caller.screen().rowText(24), std::string(80, ' '));
+  EXPECT_EQ(testing::rowText(caller.screen(), 24), std::string(80, ' '));
   EXPECT_EQ(caller.row(), 23);
   EXPECT_EQ(caller.column(), 36);
 }

@@ -17,13 +17,6 @@ Screen avatarScreenWhenSent(std::string_view bytes, std::string_view text) {
   return avatarCallerScreen(bytes.substr(0, at + text.size()));
 }
 
-std::string screenRow(const Screen& screen, int r) {
-  std::string text;
-  for (int c = 1; c <= kScreenColumns; ++c) text += static_cast<char>(screen.at(r, c).character);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 std::string centringsOffTheirRow(std::string_view bytes) {
   constexpr std::string_view kGoto{"\x16\x08", 2};
   std::string report;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "door/screen/screen.h"
+#include "support/screen_text.h"
 
 namespace tav::testing {
 
@@ -15,8 +16,6 @@ Screen avatarCallerScreen(std::string_view bytes);
 /// The caller's screen at the moment the first `text` in `bytes` had
 /// arrived in full; an empty screen when `text` was never sent.
 Screen avatarScreenWhenSent(std::string_view bytes, std::string_view text);
-/// Row r of a screen, trailing blanks trimmed.
-std::string screenRow(const Screen& screen, int r);
 /// A line for each move to column 1 of a row that is directly followed by
 /// a move to another row: a centring built before the cursor reached its
 /// row. Empty when every centring names the row the cursor is on.

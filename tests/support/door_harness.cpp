@@ -8,6 +8,7 @@
 #include "door/callers_terminal.h"
 #include "game/door_texts.h"
 #include "support/door_peek.h"
+#include "support/screen_text.h"
 
 namespace tav::testing {
 
@@ -101,12 +102,7 @@ ScriptedSysop& DoorHarness::sysop() {
 
 const Screen& DoorHarness::screen() const { return localScreen(door); }
 
-std::string DoorHarness::row(int r) const {
-  std::string text;
-  for (int c = 1; c <= kScreenColumns; ++c) text += static_cast<char>(screen().at(r, c).character);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string DoorHarness::row(int r) const { return screenRow(screen(), r); }
 
 Cell DoorHarness::cell(int r, int c) const { return screen().at(r, c); }
 

@@ -7,14 +7,6 @@
 
 namespace tav {
 
-std::string Screen::rowText(int row) const {
-  std::string text(kScreenColumns, ' ');
-  if (row < 1 || row > kScreenRows) return text;
-  std::transform(&at(row, 1), &at(row, 1) + kScreenColumns, text.begin(),
-                 [](const Cell& cell) { return static_cast<char>(cell.character); });
-  return text;
-}
-
 Area clipToScreen(Area area) {
   area.top = std::max(area.top, 1);
   area.left = std::max(area.left, 1);

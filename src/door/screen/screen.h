@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace tav {
 
@@ -26,8 +25,6 @@ struct Screen {
   /// screen), and so is a cell's offset from the first.
   Cell& at(int row, int column) { return cells.begin()[offset(row, column)]; }
   const Cell& at(int row, int column) const { return cells.begin()[offset(row, column)]; }
-  /// The characters of a row, trailing blanks included (80 bytes, CP437).
-  std::string rowText(int row) const;
   bool operator==(const Screen&) const = default;
 
  private:

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace tav {
 namespace {
 
@@ -153,7 +155,7 @@ class ScriptRunner {
       expect(in, '=');
       std::string want = quoted(in);
       want.resize(kScreenColumns, ' ');
-      EXPECT_EQ(screen.rowText(row), want) << "row " << row;
+      EXPECT_EQ(testing::rowText(screen, row), want) << "row " << row;
     } else if (what == "?cell") {
       const auto [row, column] = position(in);
       expect(in, '=');
@@ -344,7 +346,7 @@ TEST(EmulatorHostileInput, NestedPatternRepeatsEnd) {
   emulator.reset(23, true);
   emulator.feed(std::string("\x16\x19") + static_cast<char>(pattern.size()) + pattern + "\xff");
   emulator.feed("\fok");
-  EXPECT_EQ(emulator.screen().rowText(1).substr(0, 3), "ok ");
+  EXPECT_EQ(testing::rowText(emulator.screen(), 1).substr(0, 3), "ok ");
 }
 
 // The runtime puts the cursor where it wants it (the shell's row, home);
