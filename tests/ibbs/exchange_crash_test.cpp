@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "exchange_test_messages.h"
 #include "support/kill_points.h"
@@ -123,6 +127,54 @@ TEST_F(ExchangeCrash, AKilledRunNeverUsesUpTheDayOfAMailerThatKeepsSentFiles) {
         expectNoLeftovers(board_->dir());
       });
   EXPECT_GT(points, 10);
+}
+
+// The coordinator's day with several downlinks, whose files are written as
+// batches flushed together (the stored copies of what they sent, then the
+// ranking's copies and the messages that send them), killed anywhere: the
+// next run merges every downlink's scores once, and every message either
+// run left sends a whole ranking.
+TEST_F(ExchangeCrash, TheCoordinatorsBatchesForItsDownlinksLandAtAnyKill) {
+  const std::vector<std::pair<std::string, std::string>> sent = {
+      {"002", scoreLine("Bo", 700)}, {"003", scoreLine("Cy", 500)}, {"004", scoreLine("Di", 100)}};
+  const std::string ranking =
+      scoreLine("Bo", 700) + scoreLine("Cy", 500) + scoreLine("Ann", 300) + scoreLine("Di", 100);
+  const int points = forEachKillPoint(
+      [&] {
+        BoardSetup coordinator{"001", "1:100/1", "1:150/1", "Tower", "Dayton OH"};
+        for (const auto& [code, scores] : sent)
+          coordinator.downlinks.push_back({code, "1:100/" + code.substr(2), "B", "ANORM"});
+        freshBoard(coordinator);
+        board_->writeGame({{"Ann", 300}}, "01-10-2027");
+        for (const auto& [code, scores] : sent)
+          board_->write("in/TAVREL1." + code, "\"3\"\r\n" + scores);
+      },
+      [&] {
+        board_->run("BOTH", {2027, 1, 10, 10, 0, 0, 0});
+      },
+      [&](int n, bool) {
+        SCOPED_TRACE(n);
+        board_->run("BOTH", {2027, 1, 10, 11, 0, 0, 0});
+        EXPECT_FALSE(board_->exists("ravavaz.log")) << board_->read("ravavaz.log");
+        const std::vector<StoredMessage> messages = storedMessages(board_->netDir());
+        for (const auto& [code, scores] : sent) {
+          SCOPED_TRACE(code);
+          EXPECT_EQ(board_->read("ibbs/TAVREL." + code), "\"3\"\r\n" + scores) << "stored copy";
+          EXPECT_FALSE(board_->exists("in/TAVREL1." + code)) << "used up";
+          EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                                 [&](const StoredMessage& m) {
+                                   return m.name == "Tavrel IBBS" &&
+                                          m.attached.ends_with(code + ".DAT");
+                                 }),
+                    messages.end());
+        }
+        for (const StoredMessage& message : messages)
+          EXPECT_EQ(board_->read("ibbs/" + message.attached), ranking) << message.attached;
+        for (const auto& entry : std::filesystem::directory_iterator(board_->netDir()))
+          EXPECT_EQ(entry.path().extension(), ".msg") << entry.path();
+        expectNoLeftovers(board_->dir());
+      });
+  EXPECT_GT(points, 30);
 }
 
 // The mail to the hub, killed anywhere: the next run sends the day's scores
