@@ -4,7 +4,10 @@
 // every downlink and writes the bulletin. The progress pauses run on a fake
 // clock and cost nothing. Printed: the seconds of one run, the bytes the run
 // wrote, and the 999-board run against the 100-board one (target: under 1 s
-// and under 12x).
+// and under 12x). Against the same records sent by 100 boards of 999 players
+// (vs_same_records) it shows what the downlinks' own files cost: their
+// copies, messages and flushes to disk, which depend on the file system far
+// more than the ranking does (a journalling one commits every flush).
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "support/league_board.h"
 
@@ -22,8 +26,6 @@ namespace {
 using namespace tav;
 using namespace tav::testing;
 namespace fs = std::filesystem;
-
-constexpr int kPlayers = 100;
 
 std::string code(int i) {
   char text[16];  // room for any int, so the compiler sees no cut
@@ -44,11 +46,11 @@ long long bytesWritten() {
 
 class League {
  public:
-  explicit League(int boards) : boards_(boards), coordinator_(root_.dir(), setup(boards)) {
+  League(int boards, int players) : coordinator_(root_.dir(), setup(boards)) {
     coordinator_.writeGame({{"Cora Tower", 700}}, "12-02-2026");
     for (int b = 2; b <= boards; ++b) {
       std::string text = "\"3\"\r\n";
-      for (int p = 0; p < kPlayers; ++p) {
+      for (int p = 0; p < players; ++p) {
         const int score = 1 + (b * 7919 + p * 104729) % 32000;
         text += "\"Player " + std::to_string(b) + "-" + std::to_string(p) + "\"," +
                 std::to_string(score) + ",\"Board " + code(b) + "\",\"Dayton OH\"\r\n";
@@ -75,17 +77,17 @@ class League {
       s.downlinks.push_back({code(b), "1:100/" + std::to_string(b), "B", "ANORM"});
     return s;
   }
-  int boards_;
   TempRoot root_;
   LeagueBoard coordinator_;
   std::map<std::string, std::string> sent_;
 };
 
-std::map<int, double> secondsByBoards;
+std::map<std::pair<int, int>, double> secondsByLeague;  // by boards and players
 
 void BM_CoordinatorBoth(benchmark::State& state) {
   const int boards = static_cast<int>(state.range(0));
-  League league(boards);
+  const int players = static_cast<int>(state.range(1));
+  League league(boards, players);
   double seconds = 0;
   long long written = 0;
   for (auto _ : state) {
@@ -100,19 +102,23 @@ void BM_CoordinatorBoth(benchmark::State& state) {
   }
   if (!league.log().empty()) state.SkipWithError(league.log().c_str());
   const auto n = static_cast<double>(state.iterations());
-  secondsByBoards[boards] = seconds / n;
+  secondsByLeague[{boards, players}] = seconds / n;
   state.counters["boards"] = boards;
   state.counters["run_s"] = seconds / n;
   state.counters["written_MB"] = static_cast<double>(written) / n / 1e6;
-  if (boards == 999 && secondsByBoards.count(100) != 0) {
+  const auto at = [](int b, int p) { return secondsByLeague.at({b, p}); };
+  if (boards == 999 && secondsByLeague.count({100, 100}) != 0) {
     // Targets: under 1 s, and under 12x the 100-board run.
-    state.counters["vs_100_boards"] = secondsByBoards[999] / secondsByBoards[100];
+    state.counters["vs_100_boards"] = at(999, 100) / at(100, 100);
   }
+  if (boards == 999 && secondsByLeague.count({100, 999}) != 0)
+    state.counters["vs_same_records"] = at(999, 100) / at(100, 999);
 }
 BENCHMARK(BM_CoordinatorBoth)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(999)
+    ->Args({10, 100})
+    ->Args({100, 100})
+    ->Args({100, 999})
+    ->Args({999, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
