@@ -103,12 +103,17 @@ as_bbs tavrel-door-setup --check "$door" > "$work/check.txt" || { cat "$work/che
 # A file root left in the door (the fault of a door set up as root) is
 # named by the self-check, and setting the door up again gives it to bbs.
 in_root sh -c "echo 'left by root' > $door/tavrel.err"
+# What else the sysop keeps in the directory keeps its owner.
+in_root sh -c "mkdir -p $door/sysop-notes && echo mine > $door/sysop-notes/todo.txt"
 if as_bbs tavrel-door-setup --check "$door" > "$work/check.txt"; then fail "the self-check missed root's tavrel.err"; fi
 grep -q "WRONG: bbs cannot write $door/tavrel.err (owner root)" "$work/check.txt" ||
   fail "the self-check did not name root's file: $(cat "$work/check.txt")"
 in_root tavrel-door-setup "$door" > /dev/null
 as_bbs tavrel-door-setup --check "$door" > "$work/check.txt" || fail "set up again, the door still has root's files"
-rm -f "$root$door/tavrel.err"
+for file in "$door/sysop-notes" "$door/sysop-notes/todo.txt"; do
+  [ "$(owner_of "$file")" = root ] || fail "setting the door up gave the sysop's $file to $(owner_of "$file")"
+done
+rm -rf "$root$door/tavrel.err" "$root$door/sysop-notes"
 say "door set up as bbs's, self-check clean"
 
 # The board's callers, as bbs: DOOR.SYS on stdio, DOOR32.SYS on a socket.
