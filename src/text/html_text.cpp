@@ -1,6 +1,6 @@
 #include "text/html_text.h"
 
-#include "door/screen/cp437.h"
+#include "text/cp437.h"
 
 namespace tav {
 

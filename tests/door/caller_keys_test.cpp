@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "door/screen/cp437.h"
 #include "support/door_harness.h"
 #include "support/door_peek.h"
+#include "text/cp437.h"
 
 namespace tav {
 namespace {

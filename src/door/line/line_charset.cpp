@@ -7,7 +7,7 @@
 #include <array>
 #include <cctype>
 
-#include "door/screen/cp437.h"
+#include "text/cp437.h"
 #include "text/number_text.h"
 
 namespace tav {

@@ -12,8 +12,8 @@
 
 #include "door/monitor/node_connection.h"
 #include "door/monitor/node_tools.h"
-#include "door/screen/cp437.h"
 #include "platform/write_all.h"
+#include "text/cp437.h"
 #include "text/number_text.h"
 
 namespace tav::monitor {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "door/screen/cp437.h"
 #include "door/screen/emulator.h"
+#include "text/cp437.h"
 #include "text/pc_colours.h"
 
 namespace tav {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "door/screen/cp437.h"
 #include "door/terminal/terminal_sysop.h"
+#include "text/cp437.h"
 
 namespace tav {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "door/screen/cp437.h"
+#include "text/cp437.h"
 
 namespace tav {
 namespace {

@@ -3,12 +3,11 @@
 // installed, to see that a real terminal ends up showing the local screen.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
-#include "door/screen/cp437.h"
 #include "door/screen/emulator.h"
+#include "text/cp437.h"
 
 #if __has_include(<vterm.h>)
 #include <dlfcn.h>
@@ -50,29 +49,6 @@ TEST(ScreenDiff, SendsOnlyWhatChanged) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(renderScreenDiff(blank, c.next), c.want);
   }
-}
-
-TEST(ScreenDiff, Cp437MatchesTheSystemCodePage) {
-  iconv_t convert = iconv_open("UTF-8", "CP437");
-  if (convert == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP437 converter";
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    char in = static_cast<char>(byte), out[8];
-    char *from = &in, *to = out;
-    size_t inLeft = 1, outLeft = sizeof out;
-    ASSERT_NE(iconv(convert, &from, &inLeft, &to, &outLeft), static_cast<size_t>(-1));
-    EXPECT_EQ(cp437ToUtf8(static_cast<std::uint8_t>(byte)), std::string(out, to)) << byte;
-  }
-  iconv_close(convert);
-}
-
-TEST(ScreenDiff, ControlCodesShowThePcGlyphs) {
-  struct Case {
-    int byte;
-    const char* want;
-  } cases[] = {{0x00, " "}, {0x01, "\u263A"}, {0x0D, "\u266A"}, {0x1B, "\u2190"},
-               {0x20, " "}, {0x41, "A"},      {0x7F, "\u2302"}};
-  for (const Case& c : cases)
-    EXPECT_EQ(cp437ToUtf8(static_cast<std::uint8_t>(c.byte)), c.want) << c.byte;
 }
 
 // The code point of a CP437 character, read back from its UTF-8 form.

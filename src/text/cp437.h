@@ -1,7 +1,7 @@
 #pragma once
 // Code page 437 as the PC showed it: one table, used wherever the door's
 // CP437 bytes meet a Unicode terminal (the sysop's screen, a UTF-8 caller's
-// line) and where a UTF-8 terminal's keys come back as CP437.
+// line) or a web page, and where a UTF-8 terminal's keys come back as CP437.
 
 #include <cstdint>
 #include <optional>

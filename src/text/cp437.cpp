@@ -7,7 +7,7 @@
 // 0x17, the radar's 0x18 north arrow); a lookup is also a few nanoseconds
 // a byte where iconv is a call.
 
-#include "door/screen/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 
