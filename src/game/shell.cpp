@@ -46,11 +46,6 @@ void refuseWithoutAnsi() {
   doorReturnToBbs();
 }
 
-std::string trimmedRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 void settlePlayerName(ShellState& shell) {
   if (doorCall().callerName == "Unknown") {
     doorCls();
@@ -63,7 +58,7 @@ void settlePlayerName(ShellState& shell) {
     doorTexts().statusCaller = shell.playerName + " of Here";
     return;
   }
-  shell.playerName = storableText(trimmedRight(doorCall().callerName));
+  shell.playerName = storableText(trimRight(doorCall().callerName, " "));
   doorTexts().statusCaller = shell.playerName + " of " + doorCall().callerLocation;
 }
 
