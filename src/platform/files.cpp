@@ -110,8 +110,10 @@ constexpr char kTemporaryMark[] = ".tmp";
 // anyone who can write the directory can foresee: one left by an earlier
 // process of this pid goes, and the new one is made afresh, never opened
 // through a link planted in its place (the league utility may run as root in
-// the board user's directory). It takes the mode of the plain file it is to
-// replace. `path` names the file in failures.
+// the board user's directory). It takes the permissions of the plain file it
+// is to replace, never its set-user-ID, set-group-ID or sticky bits: run as
+// root over a board user's file, it would otherwise make a root-owned set-ID
+// file of the board user's content. `path` names the file in failures.
 int createWorkFile(int dirfd, const std::string& name, const std::string& path, LinkAtName atLink) {
   const std::string temporary = temporaryNameOf(name);
   beforeFileSystemCall();
@@ -123,7 +125,7 @@ int createWorkFile(int dirfd, const std::string& name, const std::string& path, 
   struct stat old {};
   const int statFlags = atLink == LinkAtName::kFollowed ? 0 : AT_SYMLINK_NOFOLLOW;
   if (::fstatat(dirfd, name.c_str(), &old, statFlags) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd, old.st_mode & 07777);
+    ::fchmod(fd, old.st_mode & 0777);
   return fd;
 }
 

@@ -213,6 +213,32 @@ TEST_F(FilesTest, FileLinksNameOneFileManyTimes) {
   EXPECT_EQ(failureNumber([&] { links.link(dir_ + "gone", dir_ + "x", ""); }), kFileNotFound);
 }
 
+// A replacement keeps the old file's permissions but no set-ID or sticky
+// bit: a league utility run as root would otherwise hand a board user a
+// root-owned set-ID file of the user's making.
+TEST_F(FilesTest, AReplacementKeepsThePermissionsButNoSetIdBits) {
+  const DirectoryNames names(dir_);
+  const auto modeOf = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((dir_ + name).c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  for (const char* name : {"plain", "staged"}) {
+    SCOPED_TRACE(name);
+    put(name, "old");
+    ASSERT_EQ(::chmod((dir_ + name).c_str(), 06751 | S_ISVTX), 0);
+    if (std::string(name) == "plain") {
+      replaceFile(dir_ + name, "new");
+    } else {
+      FileReplacements replacements;
+      replacements.stageResolved(names.path(name), "new");
+      replacements.commit();
+    }
+    EXPECT_EQ(readFile(dir_ + name), "new");
+    EXPECT_EQ(modeOf(name), 0751u);
+  }
+}
+
 TEST_F(FilesTest, ReplacementsTakeEffectTogetherOrNotAtAll) {
   put("a", "old a");
   const DirectoryNames names(dir_);
