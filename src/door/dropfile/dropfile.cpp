@@ -77,17 +77,6 @@ class DropLines {
   std::vector<std::string> lines_;
 };
 
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
-std::string trimmedRight(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 std::string lastCharacter(const std::string& text) {
   return text.empty() ? "" : text.substr(text.size() - 1);
 }
@@ -95,7 +84,7 @@ std::string lastCharacter(const std::string& text) {
 // The numeric value of a text as the board's numbers are read: blanks, sign,
 // digits, a fraction rounded half to even; no digits gives 0. Held in 32 bits.
 std::int32_t numberOf(std::string_view text) {
-  const std::string t = trimmed(text);
+  const std::string t = std::string(trim(text));
   const double value = std::nearbyint(std::strtod(t.c_str(), nullptr));
   if (!(value > -2147483648.0)) return t.empty() || value != value ? 0 : INT32_MIN;
   return value < 2147483647.0 ? static_cast<std::int32_t>(value) : INT32_MAX;
@@ -205,11 +194,11 @@ void readDoor32(const DropLines& line, DoorContext& c) {
   // for a remote caller (WWIV writes 0 and the caller's socket, and puts the
   // caller on the door's standard streams): never local play.
   c.portNumber = c.commType == 0 && c.commHandle == 0 ? "0" : "1";
-  c.baudText = trimmed(line[3]) + " Baud";
+  c.baudText = std::string(trim(line[3])) + " Baud";
   c.callerName = line[6];
   c.callerAlias = line[7];
-  c.securityLevel = trimmed(line[8]);
-  c.minutesLeft = trimmed(line[9]);
+  c.securityLevel = std::string(trim(line[8]));
+  c.minutesLeft = std::string(trim(line[9]));
   // RIP and MaxGraphics terminals understand ANSI; AVATAR is level 2.
   const std::int32_t emulation = numberOf(line[10]);
   c.graphicsFlag = emulation == 1 || emulation == 3 || emulation == 4 ? "1"
@@ -227,8 +216,8 @@ void readPcboard(std::string_view block, const std::string& source, DoorContext&
     return std::string(block.substr(position - 1, length));
   };
   c.graphicsFlag = field(12, 1) == "Y" ? "1" : "";
-  c.baudText = trimmedRight(field(19, 5));
-  c.callerName = trimmedRight(field(85, 25));
+  c.baudText = std::string(trimRight(field(19, 5), " "));
+  c.callerName = std::string(trimRight(field(85, 25), " "));
   c.minutesLeft = numberText(static_cast<std::int16_t>(static_cast<unsigned char>(block[109])));
   c.portNumber = field(126, 1);
 }
@@ -261,7 +250,7 @@ void readTextLayout(DropFileType type, const DropLines& lines, DoorContext& c) {
 // node's monitor socket.
 void readNodeNumber(const std::string& text, DoorContext& c) {
   constexpr int kMostNodes = 65535;
-  const std::string t = trimmed(text);
+  const std::string t = std::string(trim(text));
   if (t.empty()) return;  // none given
   if (const auto node = wholeNumber(t, kMostNodes); node && *node >= 1) {
     c.nodeNumber = static_cast<int>(*node);
@@ -340,7 +329,7 @@ DoorContext parseDropFile(std::string_view path, std::string_view bytes, std::st
 }
 
 DoorContext readDropFile(std::string_view commandTail) {
-  const std::string path = trimmed(commandTail);
+  const std::string path = std::string(trim(commandTail));
   if (path.empty()) return DoorContext{};
   // The sysop sees the path as the board gave it (on Linux its case is part
   // of the name), with the reason after it. The upper-cased path only picks
