@@ -70,6 +70,10 @@ void waitForLineOrSysop(Line* line, SysopTerminal* sysop, std::chrono::microseco
   // poll found spares the line a look of its own.
   if (line && ready >= 0 && count > 0 && fds[0].fd == line->pollFd())
     line->notePolled(fds[0].revents != 0);
+  // The sysop's descriptor comes last: the sysop's side looks at its sockets
+  // only when this poll found something there.
+  if (sysop && count > 0 && fds[count - 1].fd == sysop->pollFd())
+    sysop->notePolled(ready < 0 || fds[count - 1].revents != 0);
 }
 
 DoorPlatform makeRealPlatform(const DoorContext& context, Door& door,

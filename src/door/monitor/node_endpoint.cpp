@@ -434,9 +434,20 @@ void NodeEndpoint::chooseSteering() {
   }
 }
 
+// A look that a wait asked for is taken once, at the first ask after that
+// wait, which is the runtime's own look for keys. A look at any other moment
+// (a print's ask just before a wait) would move keys into the runtime's
+// queue where that wait does not see them, and it would sleep on them.
 bool NodeEndpoint::keyWaiting() {
-  service();
+  if (keys_.empty() && polled_ != Polled::kQuiet) {
+    if (polled_ == Polled::kReadable) polled_ = Polled::kQuiet;
+    service();
+  }
   return !keys_.empty();
+}
+
+void NodeEndpoint::notePolled(bool readable) {
+  polled_ = readable ? Polled::kReadable : Polled::kQuiet;
 }
 
 LocalKey NodeEndpoint::readKey() {

@@ -13,7 +13,9 @@
 // per pass, and one that says no hello within a few seconds is dropped (and
 // is the first to go when the table is full). With nobody attached the
 // endpoint costs nothing: its descriptor wakes the door only when a client
-// connects or writes. A watcher that stops reading never holds up the
+// connects or writes, and its sockets are looked at only when the door's
+// wait says that descriptor is readable, never at every ask for a key (a
+// game asks at every print). A watcher that stops reading never holds up the
 // caller: frames it cannot take are skipped, and when it takes bytes again
 // it gets everything that changed since the last frame it did take.
 
@@ -60,6 +62,9 @@ class NodeEndpoint : public SysopTerminal {
   NodeEndpoint(const NodeEndpoint&) = delete;
   NodeEndpoint& operator=(const NodeEndpoint&) = delete;
 
+  /// True when a steering watcher's key waits. Looks at the sockets only
+  /// when the last wait said pollFd() was readable, or when no wait has
+  /// said anything yet (a wait that never tells: every ask looks).
   bool keyWaiting() override;
   LocalKey readKey() override;
   void present(const Screen& screen) override;
@@ -70,6 +75,7 @@ class NodeEndpoint : public SysopTerminal {
   /// removes the socket.
   void restore() override;
   int pollFd() const override;
+  void notePolled(bool readable) override;
 
   /// The watchers attached now.
   int watcherCount() const;
@@ -113,6 +119,10 @@ class NodeEndpoint : public SysopTerminal {
   int epoll_;
   int timer_;  // wakes the node when a client's deadline passes
   std::optional<std::chrono::steady_clock::time_point> armedFor_;  // the timer's deadline now
+  // What the door's wait last said of the descriptor. Quiet holds until the
+  // next wait, whose poll shows whatever came meanwhile (level-triggered).
+  enum class Polled { kUntold, kReadable, kQuiet };
+  Polled polled_ = Polled::kUntold;
   Places places_;
   FactsSource facts_;
   std::chrono::milliseconds helloWait_;

@@ -61,4 +61,9 @@ void SysopPair::restore() {
 
 int SysopPair::pollFd() const { return epoll_; }
 
+void SysopPair::notePolled(bool readable) {
+  sides_[0]->notePolled(readable);
+  sides_[1]->notePolled(readable);
+}
+
 }  // namespace tav

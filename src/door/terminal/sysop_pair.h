@@ -26,6 +26,8 @@ class SysopPair : public SysopTerminal {
   void restore() override;
   /// An epoll descriptor that is ready when either side's is.
   int pollFd() const override;
+  /// Tells both sides: which of them was ready only they can say.
+  void notePolled(bool readable) override;
 
  private:
   void watchDescriptors();

@@ -42,6 +42,10 @@ class SysopTerminal {
   virtual void restore() = 0;
   /// A descriptor to poll(2) for keys, or -1.
   virtual int pollFd() const = 0;
+  /// Told by a wait what its poll of pollFd() found (an interrupted poll
+  /// counts as readable): a terminal may leave its descriptors alone until a
+  /// wait says there is something to read.
+  virtual void notePolled(bool readable) { (void)readable; }
 };
 
 }  // namespace tav

@@ -55,9 +55,17 @@ class NodeEndpointTest : public ::testing::Test {
     EXPECT_TRUE(role && role->type == MessageType::kRole && role->body == expectedRole);
     return connection;
   }
-  // Runs the node's side until the client has a message.
+  // The door's wait: a poll of the node's descriptor, and what it found
+  // told to the node.
+  static void waitAsTheDoorDoes(NodeEndpoint& node, int ms) {
+    pollfd p{node.pollFd(), POLLIN, 0};
+    node.notePolled(::poll(&p, 1, ms) != 0);
+  }
+  // Runs the node's side as the door does (a wait, then an ask for a key)
+  // until the client has a message.
   static std::optional<Message> serveUntilMessage(NodeEndpoint& node, NodeConnection& client) {
     for (int i = 0; i < 200; ++i) {
+      waitAsTheDoorDoes(node, 10);
       node.keyWaiting();
       if (auto message = client.receive(10ms)) return message;
     }
@@ -169,8 +177,10 @@ TEST_F(NodeEndpointTest, OneWatcherSteersTheOthersLook) {
   // steering key is in, the looking watcher's earlier key has come too.
   bool keyCame = false;
   for (const auto end = std::chrono::steady_clock::now() + 10s;
-       !keyCame && std::chrono::steady_clock::now() < end;)
+       !keyCame && std::chrono::steady_clock::now() < end;) {
+    waitAsTheDoorDoes(*node, 100);
     keyCame = node->keyWaiting();
+  }
   ASSERT_TRUE(keyCame);
   const LocalKey key = node->readKey();
   EXPECT_TRUE(key.alt && key.scanCode == 131);
@@ -180,6 +190,35 @@ TEST_F(NodeEndpointTest, OneWatcherSteersTheOthersLook) {
   const auto role = serveUntilMessage(*node, *second);
   ASSERT_TRUE(role && role->type == MessageType::kRole);
   EXPECT_EQ(role->body, kRoleSteer) << "the next watcher steers";
+}
+
+// A game asks for keys at every print: those asks leave the sockets alone,
+// and the node looks once for each wait that found its descriptor
+// readable. A key that comes meanwhile shows on the descriptor, so the next
+// wait ends at once for it.
+TEST_F(NodeEndpointTest, KeysAreLookedForOnceForEachWaitThatFoundSome) {
+  auto node = open();
+  NodeConnection steering(folder_, 3);
+  ASSERT_TRUE(steering.send(MessageType::kHello, kHelloWatch));
+  // Before a wait has said anything (a wait that never does), every ask
+  // looks.
+  std::optional<Message> role;
+  for (int ask = 0; ask < 200 && !role; ++ask) {
+    node->keyWaiting();
+    role = steering.receive(10ms);
+  }
+  ASSERT_TRUE(role && role->body == kRoleSteer);
+  waitAsTheDoorDoes(*node, 0);
+  ASSERT_FALSE(node->keyWaiting());
+  for (const char* key : {"T", "o"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(steering.send(MessageType::kKey, encodeKey({key, false, 0})));
+    EXPECT_FALSE(node->keyWaiting()) << "an ask between waits looked at the sockets";
+    waitAsTheDoorDoes(*node, 5000);
+    ASSERT_TRUE(node->keyWaiting());
+    EXPECT_EQ(node->readKey().key, key);
+    EXPECT_FALSE(node->keyWaiting());
+  }
 }
 
 TEST_F(NodeEndpointTest, ShellRunsAtTheSteeringWatcher) {
@@ -242,8 +281,7 @@ TEST_F(NodeEndpointTest, SilentClientsNeitherKeepOutAStatusReaderNorStay) {
     std::thread asking([&] { answer = askNodeFacts(folder_, 3, 5s); });
     for (const auto end = std::chrono::steady_clock::now() + 10s;
          !answer && std::chrono::steady_clock::now() < end;) {
-      pollfd p{node->pollFd(), POLLIN, 0};
-      ::poll(&p, 1, 10);
+      waitAsTheDoorDoes(*node, 1000);
       node->keyWaiting();
     }
     asking.join();
@@ -257,8 +295,7 @@ TEST_F(NodeEndpointTest, SilentClientsNeitherKeepOutAStatusReaderNorStay) {
   std::size_t closed = 0;
   for (const auto end = std::chrono::steady_clock::now() + 10s;
        closed < silent.size() && std::chrono::steady_clock::now() < end;) {
-    pollfd p{node->pollFd(), POLLIN, 0};
-    ::poll(&p, 1, 1000);
+    waitAsTheDoorDoes(*node, 1000);
     node->keyWaiting();
     closed = 0;
     for (auto& client : silent)
@@ -285,11 +322,15 @@ TEST_F(NodeEndpointTest, AFloodOfTinyFramesIsReadABoundedAmountAPass) {
   for (ssize_t n; (n = ::send(flooder->fd(), frames.data(), frames.size(), MSG_DONTWAIT)) > 0;)
     sent += static_cast<std::size_t>(n);
   ASSERT_GT(sent, 16 * NodeEndpoint::kReadPerPass) << "the socket holds a flood";
+  const auto pass = [&] {
+    waitAsTheDoorDoes(*node, 0);
+    node->keyWaiting();
+  };
   const int before = queued();
-  node->keyWaiting();
+  pass();
   EXPECT_GT(queued(), before / 2) << "one pass read the whole flood";
   int passes = 1;
-  for (; queued() > 0 && passes < 100000; ++passes) node->keyWaiting();
+  for (; queued() > 0 && passes < 100000; ++passes) pass();
   EXPECT_EQ(queued(), 0) << "what waits is read in later passes";
   EXPECT_GT(passes, 16);
   EXPECT_TRUE(watcher(*node, kRoleLook)) << "the node still serves others";
