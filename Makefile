@@ -44,10 +44,11 @@ test-odd-date:
 # The door inside real boards: ENiGMA½ and WWIV from their source
 # archives beside the repository (../shared/bbs, or TAV_BBS_ARCHIVE= and
 # TAV_WWIV_ARCHIVE=<archive>), ENiGMA½ installed into the build directory
-# once, WWIV built into the cache once, called by scripted telnet callers.
-# TAV_BBS_BOARDS="enigma wwiv" adds WWIV, whose callers do not get through
-# its new-user form yet (see scripts/test-bbs.sh). Needs Node.js 20 or
-# later, which it installs when missing; not part of `make test`.
+# once, WWIV built into the cache once, both boards at once, called by
+# scripted telnet callers; TAV_BBS_BOARDS=enigma (or wwiv) runs one. WWIV
+# runs in a network namespace of its own: as root, or through an
+# unprivileged user namespace. Needs Node.js 20 or later, which it installs
+# when missing; not part of `make test`.
 test-bbs:
 	scripts/install-test-deps.sh $(BUILD)
 	cmake -S . -B $(BUILD) -DTAV_TESTS=ON $(CMAKE_ARGS)

@@ -10,13 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bbs/game_moves.h"
 #include "bbs/telnet_caller.h"
 
 namespace tav::bbs {
@@ -25,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous: the board and the door share a loaded machine with other builds.
-constexpr auto kBoardWait = 60s;
-constexpr auto kScreenWait = 30s;
-// A game of level 1 at the fastest speed with the fixed seed takes about
-// twenty seconds.
-constexpr auto kGameWait = 120s;
-
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -39,28 +31,7 @@ std::string environment(const char* name) {
 
 int boardPort() { return std::atoi(environment("TAV_BBS_PORT").c_str()); }
 fs::path doorDirectory() { return environment("TAV_BBS_DOOR"); }
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The doors the board started that still run: processes of the door
-// directory's tavrel.
-int runningDoors() {
-  int count = 0;
-  const fs::path door = fs::canonical(doorDirectory()) / "tavrel";
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error) == door) ++count;
-  }
-  return count;
-}
-
-// A caller's screen as text, for failure messages.
-std::string screenOf(const TelnetCaller& caller) { return "\n" + caller.terminal().dump(); }
+int runningDoors() { return bbs::runningDoors(doorDirectory()); }
 
 // One person at the board: who they are and their telnet connection.
 struct Person {
@@ -145,88 +116,6 @@ class EnigmaBoard : public ::testing::Test {
     caller.settle();
   }
 
-  // A level-1 game at the fastest speed, left to end by itself; returns at
-  // the pay the caller was shown.
-  static void playAGame(TelnetCaller& caller) {
-    caller.type("P");
-    ASSERT_TRUE(caller.waitFor("At which level would you like to play")) << screenOf(caller);
-    caller.type("1");
-    ASSERT_TRUE(caller.waitFor("Press X to Start Game.")) << screenOf(caller);
-    startTheClock(caller);
-    ASSERT_TRUE(caller.waitFor("GAME OVER!!!", kGameWait)) << screenOf(caller);
-    ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
-    caller.type(" ");
-    ASSERT_TRUE(caller.waitFor("Your Pay This Game Is")) << screenOf(caller);
-  }
-
-  // A level-1 game flown to a landing, at the usual speed (a tick every four
-  // seconds). With the fixed seed aircraft 1 comes in from the east at
-  // 8,000 ft: cleared down to 2,000 ft and turned north, then west once it
-  // is on row 4, it meets the approach line low enough and lands; aircraft 3
-  // is turned west to stay inside, and aircraft 2 touches the northern
-  // border after the landing. Four commands: $100 for the landing less $5
-  // each. Returns at the pay the caller was shown.
-  static void flyALanding(TelnetCaller& caller) {
-    caller.type("P");
-    ASSERT_TRUE(caller.waitFor("At which level would you like to play")) << screenOf(caller);
-    caller.type("1");
-    ASSERT_TRUE(caller.waitFor("Press X to Start Game.")) << screenOf(caller);
-    caller.type("X");
-    ASSERT_TRUE(caller.pumpUntil([&] {
-      return !caller.terminal().shows("Press X to Start Game.");
-    })) << screenOf(caller);
-    turn(caller, '1', '8');
-    caller.type("A");
-    ASSERT_TRUE(caller.waitFor("Which Aircraft Do You Wish To Climb")) << screenOf(caller);
-    caller.type("1");
-    ASSERT_TRUE(caller.waitFor("Enter Altitude.")) << screenOf(caller);
-    caller.type("20\r");
-    ASSERT_TRUE(caller.pumpUntil([&] { return !caller.terminal().shows("Enter Altitude."); }))
-        << screenOf(caller);
-    turn(caller, '3', '4');
-    ASSERT_TRUE(caller.pumpUntil(
-        [&] {
-          const int row = caller.terminal().find("1--DA");
-          return row != 0 && row <= 4;
-        },
-        kGameWait))
-        << "aircraft 1 on its way north" << screenOf(caller);
-    turn(caller, '1', '4');
-    ASSERT_TRUE(caller.waitFor("GAME OVER!!!", kGameWait)) << screenOf(caller);
-    ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
-    caller.type(" ");
-    ASSERT_TRUE(caller.waitFor("Your Pay This Game Is")) << screenOf(caller);
-    caller.settle();
-    const std::string payRow =
-        caller.terminal().row(caller.terminal().find("Your Pay This Game Is"));
-    EXPECT_NE(payRow.find("$80"), std::string::npos)
-        << "the landing, less four commands" << screenOf(caller);
-  }
-
-  // T: aircraft `aircraft` takes the heading `heading` (a keypad digit).
-  static void turn(TelnetCaller& caller, char aircraft, char heading) {
-    caller.type("T");
-    ASSERT_TRUE(caller.waitFor("Which aircraft do you wish to turn")) << screenOf(caller);
-    caller.type(std::string(1, aircraft));
-    ASSERT_TRUE(caller.waitFor("Which direction do you wish to turn aircraft")) << screenOf(caller);
-    caller.type(std::string(1, heading));
-    ASSERT_TRUE(caller.pumpUntil([&] {
-      return !caller.terminal().shows("Which direction do you wish to turn aircraft");
-    })) << screenOf(caller);
-  }
-
-  // X starts the clock (keys before it are dropped with the preview), S 4
-  // the fastest speed.
-  static void startTheClock(TelnetCaller& caller) {
-    caller.type("X");
-    ASSERT_TRUE(caller.pumpUntil([&] {
-      return !caller.terminal().shows("Press X to Start Game.");
-    })) << screenOf(caller);
-    caller.type("S");
-    ASSERT_TRUE(caller.waitFor("Enter new speed setting.")) << screenOf(caller);
-    caller.type("4");
-  }
-
   // Q from the game's menu: the top ten on the way out, which shows `shown`
   // and not `notShown` (unless `shown` is empty), then the board.
   static void quitToTheBoard(TelnetCaller& caller, const std::string& shown,
@@ -309,11 +198,7 @@ TEST_F(EnigmaBoard, AHangUpMidGameFreesTheNode) {
     Person jade{std::string("Jade") + (door[6] ? "s" : ""), "Jade Player", nullptr};
     applyAndLogIn(jade);
     openDoor(*jade.line, door);
-    jade.line->type("P");
-    ASSERT_TRUE(jade.line->waitFor("At which level would you like to play"));
-    jade.line->type("1");
-    ASSERT_TRUE(jade.line->waitFor("Press X to Start Game."));
-    startTheClock(*jade.line);
+    ASSERT_NO_FATAL_FAILURE(startAGame(*jade.line));
     jade.line->settle(std::chrono::milliseconds(300));
     ASSERT_EQ(runningDoors(), 1);
     const auto hungUp = SteadyClock::now();
@@ -338,11 +223,7 @@ TEST_F(EnigmaBoard, TwoCallersAtOnce) {
   openDoor(*lee.line, "TAVRELS");
   EXPECT_EQ(runningDoors(), 2);
   for (Person* person : {&kit, &lee}) {
-    person->line->type("P");
-    ASSERT_TRUE(person->line->waitFor("At which level would you like to play"));
-    person->line->type("1");
-    ASSERT_TRUE(person->line->waitFor("Press X to Start Game."));
-    startTheClock(*person->line);
+    ASSERT_NO_FATAL_FAILURE(startAGame(*person->line));
   }
   for (Person* person : {&kit, &lee}) {
     SCOPED_TRACE(person->handle);

@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,7 +94,30 @@ class TelnetCaller {
                                 kSb = 250, kSe = 240;
   static constexpr std::uint8_t kEcho = 1, kSga = 3, kTtype = 24, kNaws = 31;
 
+  // With TAV_BBS_TRACE=<file>, every byte each way is appended there, one
+  // line a read or a write: milliseconds, the connection, < or >, the bytes
+  // (printable ASCII as itself, the rest as \xHH).
+  void trace(char way, std::string_view bytes) const {
+    static FILE* const file = [] {
+      const char* path = std::getenv("TAV_BBS_TRACE");
+      return path ? std::fopen(path, "a") : nullptr;
+    }();
+    if (!file || bytes.empty()) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        SteadyClock::now().time_since_epoch());
+    std::fprintf(file, "%lld %d %c ", static_cast<long long>(ms.count()), fd_, way);
+    for (const char ch : bytes) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c >= 32 && c < 127 && c != '\\')
+        std::fputc(c, file);
+      else
+        std::fprintf(file, "\\x%02x", c);
+    }
+    std::fputc('\n', file);
+    std::fflush(file);
+  }
   void sendRaw(std::string_view wire) {
+    trace('>', wire);
     if (fd_ >= 0) (void)!::send(fd_, wire.data(), wire.size(), MSG_NOSIGNAL);
   }
 
@@ -106,6 +132,7 @@ class TelnetCaller {
       fd_ = -1;
       return false;
     }
+    trace('<', std::string_view(chunk, static_cast<std::size_t>(n)));
     std::string data;
     for (ssize_t i = 0; i < n; ++i) step(static_cast<std::uint8_t>(chunk[i]), data);
     received_ += data;
@@ -115,23 +142,43 @@ class TelnetCaller {
   }
 
   // The client's side of option talk: it will say its type and size, lets
-  // the board echo and suppress go-ahead, and refuses the rest.
+  // the board echo and suppress go-ahead, and refuses the rest. It answers
+  // a request only when it changes an option's state: a board that
+  // confirms every answer with its request again (WWIV does with
+  // suppress-go-ahead) would otherwise keep the two talking for ever, and
+  // the line would never fall quiet.
   void negotiate(std::uint8_t verb, std::uint8_t option) {
-    std::string reply{static_cast<char>(kIac)};
-    if (verb == kDo) {
-      const bool will = option == kTtype || option == kNaws || option == kSga;
-      reply += {static_cast<char>(will ? kWill : kWont), static_cast<char>(option)};
-      if (option == kNaws)
-        reply += std::string{
-            static_cast<char>(kIac), static_cast<char>(kSb), static_cast<char>(kNaws), 0, 80, 0, 25,
-            static_cast<char>(kIac), static_cast<char>(kSe)};
-    } else if (verb == kWill) {
-      const bool ok = option == kEcho || option == kSga;
-      reply += {static_cast<char>(ok ? kDo : kDont), static_cast<char>(option)};
-    } else {
-      return;
+    const auto answer = [&](std::uint8_t reply) {
+      sendRaw(std::string{static_cast<char>(kIac), static_cast<char>(reply),
+                          static_cast<char>(option)});
+    };
+    switch (verb) {
+      case kDo:
+        if (mine_[option]) return;
+        if (option != kTtype && option != kNaws && option != kSga) return answer(kWont);
+        mine_[option] = true;
+        answer(kWill);
+        if (option == kNaws)
+          sendRaw(std::string{static_cast<char>(kIac), static_cast<char>(kSb),
+                              static_cast<char>(kNaws), 0, 80, 0, 25, static_cast<char>(kIac),
+                              static_cast<char>(kSe)});
+        return;
+      case kDont:
+        if (!mine_[option]) return;
+        mine_[option] = false;
+        return answer(kWont);
+      case kWill:
+        if (boards_[option]) return;
+        if (option != kEcho && option != kSga) return answer(kDont);
+        boards_[option] = true;
+        return answer(kDo);
+      case kWont:
+        if (!boards_[option]) return;
+        boards_[option] = false;
+        return answer(kDont);
+      default:
+        return;
     }
-    sendRaw(reply);
   }
 
   void subnegotiation() {
@@ -182,6 +229,8 @@ class TelnetCaller {
   State state_ = State::data;
   std::uint8_t verb_ = 0;
   std::string sub_;
+  std::array<bool, 256> mine_{};    // the options this side has agreed to use
+  std::array<bool, 256> boards_{};  // the options the board uses, agreed
   e2e::Terminal terminal_;
   e2e::BbsTerminalFeed feed_;
   std::string received_;

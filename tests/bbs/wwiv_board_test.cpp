@@ -1,12 +1,15 @@
 // The door inside a second real board: WWIV, started by scripts/test-bbs.sh
 // (wwivd with telnet on a loopback port, in a network namespace of its own)
-// with the game as three chains: 1 on stdio with CHAIN.TXT, 2 connecting
-// back to the board (SOCK_PORT) with CHAIN.TXT, both with --node=%N, and 3
-// on stdio with the DOOR32.SYS WWIV writes (comm type 0 and the caller's
-// socket). Each test is a caller, or two, on telnet: they apply as new
-// users, open a chain and play. Run with TAV_BBS_BOARDS="enigma wwiv"; not
-// yet among the default boards, as the scripted new user does not get past
-// WWIV's screen-size question yet (scripts/test-bbs.sh).
+// with the game as four chains, one for each of WWIV's two ways of running
+// a door and each drop file the door reads from it:
+//   1 STDIO      start.sh --node=%N %C                           CHAIN.TXT
+//   2 SOCK_PORT  start.sh --node=%N --connect=127.0.0.1:%Z %C    CHAIN.TXT
+//   3 STDIO      start.sh %E                                     DOOR32.SYS
+//   4 SOCK_PORT  start.sh --connect=127.0.0.1:%Z %E              DOOR32.SYS
+// In STDIO WWIV puts the door on a pseudo-terminal and relays it to the
+// caller; in SOCK_PORT it listens on a port (%Z) for the door to connect.
+// Each test is a caller, or two, on telnet: they apply as new users, open a
+// chain and play.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,32 +18,31 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "bbs/game_moves.h"
 #include "bbs/telnet_caller.h"
 
 namespace tav::bbs {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-// Generous: the board and the door share a loaded machine with other builds.
-constexpr auto kBoardWait = 60s;
-constexpr auto kScreenWait = 30s;
-// A game of level 1 at the fastest speed with the fixed seed takes about
-// twenty seconds.
-constexpr auto kGameWait = 120s;
+enum Chain { kStdio = 1, kSocket = 2, kStdioDoor32 = 3, kSocketDoor32 = 4 };
 
-enum Chain { kStdio = 1, kSocket = 2, kDoor32 = 3 };
+// WWIV's two ways of running a door: the chain with CHAIN.TXT and the one
+// with DOOR32.SYS.
+struct Mode {
+  const char* name;
+  Chain chainTxt, door32;
+};
+constexpr Mode kModes[] = {{"STDIO", kStdio, kStdioDoor32}, {"SOCK_PORT", kSocket, kSocketDoor32}};
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -49,24 +51,7 @@ std::string environment(const char* name) {
 
 int boardPort() { return std::atoi(environment("TAV_WWIV_PORT").c_str()); }
 fs::path doorDirectory() { return environment("TAV_WWIV_DOOR"); }
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The doors the board started that still run.
-int runningDoors() {
-  int count = 0;
-  const fs::path door = fs::canonical(doorDirectory()) / "tavrel";
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::error_code error;
-    if (fs::read_symlink(entry.path() / "exe", error) == door) ++count;
-  }
-  return count;
-}
+int runningDoors() { return bbs::runningDoors(doorDirectory()); }
 
 // The node numbers `tavrel --nodes --json` lists in the door directory.
 std::set<int> listedNodes() {
@@ -94,14 +79,12 @@ std::set<int> listedNodes() {
   return nodes;
 }
 
-std::string screenOf(const TelnetCaller& caller) { return "\n" + caller.terminal().dump(); }
-
-// A caller of the tests that go through the chains one by one.
-struct ChainCaller {
-  Chain chain;
-  const char* name;
-  const char* realName;
-};
+// What the board sent as text: its colour and cursor sequences taken out, so
+// that a prompt is found whatever colours it is drawn in.
+std::string withoutControls(const std::string& sent) {
+  static const std::regex sequence("\x1b\\[[0-9;?]*[@-~]");
+  return std::regex_replace(sent, sequence, "");
+}
 
 struct Person {
   std::string name;  // WWIV's user name, upper-cased by the board
@@ -167,7 +150,7 @@ class WwivBoard : public ::testing::Test {
     auto typedAt = SteadyClock::now();
     for (const auto end = SteadyClock::now() + 2 * kBoardWait; SteadyClock::now() < end;) {
       caller.settle(400ms);
-      const std::string fresh = caller.received().substr(from);
+      const std::string fresh = withoutControls(caller.received().substr(from));
       if (fresh.find("[General]:") != std::string::npos) return;
       // Keys typed before the board reads the field are dropped with its
       // input: no next prompt after a while, and the answer goes again.
@@ -217,90 +200,59 @@ class WwivBoard : public ::testing::Test {
     caller.settle();
   }
 
-  static void startTheClock(TelnetCaller& caller) {
-    caller.type("X");
-    ASSERT_TRUE(caller.pumpUntil([&] {
-      return !caller.terminal().shows("Press X to Start Game.");
-    })) << screenOf(caller);
-    caller.type("S");
-    ASSERT_TRUE(caller.waitFor("Enter new speed setting.")) << screenOf(caller);
-    caller.type("4");
+  // A new user at the game's menu of chain `chain`.
+  static void callIntoChain(Person& person, Chain chain) {
+    ASSERT_NO_FATAL_FAILURE(applyAndLogIn(person));
+    ASSERT_NO_FATAL_FAILURE(openChain(*person.line, chain));
+    EXPECT_EQ(person.line->received().find('\xff'), std::string::npos)
+        << "the door's telnet reached the caller as text";
   }
+};
 
-  static void startAGame(TelnetCaller& caller) {
-    caller.type("P");
-    ASSERT_TRUE(caller.waitFor("At which level would you like to play")) << screenOf(caller);
-    caller.type("1");
-    ASSERT_TRUE(caller.waitFor("Press X to Start Game.")) << screenOf(caller);
-    startTheClock(caller);
-  }
-
-  // A level-1 game at the fastest speed, left to end by itself, to its pay.
-  static void playAGame(TelnetCaller& caller) {
-    ASSERT_NO_FATAL_FAILURE(startAGame(caller));
-    ASSERT_TRUE(caller.waitFor("GAME OVER!!!", kGameWait)) << screenOf(caller);
-    ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
-    caller.type(" ");
-    ASSERT_TRUE(caller.waitFor("Your Pay This Game Is")) << screenOf(caller);
-  }
-
-  // Q: the top ten, which lists `name`, then WWIV's chains again.
-  static void quitToTheBoard(TelnetCaller& caller, const std::string& name) {
+// The whole way in each mode: a new user opens the door, lands an aircraft
+// and is paid for it, finds their real name (CHAIN.TXT line 3) on the top
+// ten with the pay, and WWIV's chains answer again once the door has ended.
+TEST_F(WwivBoard, ANewCallerPlaysAGameInEachMode) {
+  const char* const names[][2] = {{"OPAL PLAYER", "Opal Player"}, {"RUBY PLAYER", "Ruby Player"}};
+  for (std::size_t m = 0; m < std::size(kModes); ++m) {
+    SCOPED_TRACE(kModes[m].name);
+    Person person{names[m][0], names[m][1], nullptr};
+    ASSERT_NO_FATAL_FAILURE(callIntoChain(person, kModes[m].chainTxt));
+    TelnetCaller& caller = *person.line;
+    ASSERT_NO_FATAL_FAILURE(flyALanding(caller));
     ASSERT_TRUE(caller.waitFor("Control Room")) << screenOf(caller);
     caller.settle();
     caller.type("Q");
     ASSERT_TRUE(caller.waitFor("Top Controllers")) << "the top ten" << screenOf(caller);
     ASSERT_TRUE(caller.waitFor("Press any key to continue")) << screenOf(caller);
     caller.settle();
-    EXPECT_TRUE(caller.terminal().shows(name)) << "the top ten" << screenOf(caller);
+    const int listed = caller.terminal().find(person.realName);
+    ASSERT_NE(listed, 0) << "the top ten" << screenOf(caller);
+    EXPECT_NE(caller.terminal().row(listed).find("$80"), std::string::npos) << screenOf(caller);
     const auto left = SteadyClock::now();
     caller.type(" ");
     ASSERT_TRUE(caller.waitFor("Which Chain", kScreenWait))
         << "back on the board" << screenOf(caller);
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - left);
-    ::testing::Test::RecordProperty("back_at_the_board_ms", std::to_string(took.count()));
-  }
-};
-
-// The whole way in each I/O mode: a new user opens the door, plays a game
-// to its pay, finds their name on the top ten, and WWIV's menu answers
-// again; the real name and the minutes come from CHAIN.TXT.
-TEST_F(WwivBoard, ANewCallerPlaysAGameInEachMode) {
-  const ChainCaller callers[] = {
-      {kStdio, "OPAL PLAYER", "Opal Player"},
-      {kSocket, "RUBY PLAYER", "Ruby Player"},
-  };
-  for (const auto& [chain, name, realName] : callers) {
-    SCOPED_TRACE(realName);
-    Person person{name, realName, nullptr};
-    ASSERT_NO_FATAL_FAILURE(applyAndLogIn(person));
-    TelnetCaller& caller = *person.line;
-    ASSERT_NO_FATAL_FAILURE(openChain(caller, chain));
-    if (chain == kSocket) {
-      EXPECT_EQ(caller.received().find('\xff'), std::string::npos)
-          << "the door's telnet reached the caller as text";
-    }
-    ASSERT_NO_FATAL_FAILURE(playAGame(caller));
-    ASSERT_NO_FATAL_FAILURE(quitToTheBoard(caller, person.realName));
+    RecordProperty(std::string("back_at_the_board_ms_") + kModes[m].name,
+                   std::to_string(took.count()));
     EXPECT_NE(readFile(doorDirectory() / "tavrel.sco").find("\"" + person.realName + "\""),
               std::string::npos)
         << readFile(doorDirectory() / "tavrel.sco");
     EXPECT_EQ(runningDoors(), 0) << "the door has ended";
+    caller.type("Q");
+    EXPECT_TRUE(caller.waitFor("[General]:", kScreenWait)) << "the main menu" << screenOf(caller);
   }
 }
 
 // A hang-up in the middle of a game ends the door within 2 s, in each mode.
 TEST_F(WwivBoard, AHangUpMidGameFreesTheNode) {
-  const ChainCaller callers[] = {
-      {kStdio, "JADE PLAYER", "Jade Player"},
-      {kSocket, "JUNE PLAYER", "June Player"},
-  };
-  for (const auto& [chain, name, realName] : callers) {
-    SCOPED_TRACE(realName);
-    Person person{name, realName, nullptr};
-    ASSERT_NO_FATAL_FAILURE(applyAndLogIn(person));
-    ASSERT_NO_FATAL_FAILURE(openChain(*person.line, chain));
+  const char* const names[][2] = {{"JADE PLAYER", "Jade Player"}, {"JUNE PLAYER", "June Player"}};
+  for (std::size_t m = 0; m < std::size(kModes); ++m) {
+    SCOPED_TRACE(kModes[m].name);
+    Person person{names[m][0], names[m][1], nullptr};
+    ASSERT_NO_FATAL_FAILURE(callIntoChain(person, kModes[m].chainTxt));
     ASSERT_NO_FATAL_FAILURE(startAGame(*person.line));
     person.line->settle(300ms);
     ASSERT_EQ(runningDoors(), 1);
@@ -312,43 +264,53 @@ TEST_F(WwivBoard, AHangUpMidGameFreesTheNode) {
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - hungUp);
     EXPECT_EQ(runningDoors(), 0);
     EXPECT_LE(took, 2s) << took.count() << " ms";
-    RecordProperty("free_after_hang_up_ms_" + std::to_string(chain), std::to_string(took.count()));
+    RecordProperty(std::string("free_after_hang_up_ms_") + kModes[m].name,
+                   std::to_string(took.count()));
   }
 }
 
-// Two callers on two nodes: CHAIN.TXT names no node, --node=%N does, and
-// the sysop's list shows both.
+// Two callers on two nodes, one in each mode: CHAIN.TXT names no node,
+// --node=%N does, and the sysop's list shows both.
 TEST_F(WwivBoard, TwoNodesAreBothListed) {
   Person kit{"KIT PLAYER", "Kit Player", nullptr}, lee{"LEE PLAYER", "Lee Player", nullptr};
-  ASSERT_NO_FATAL_FAILURE(applyAndLogIn(kit));
-  ASSERT_NO_FATAL_FAILURE(openChain(*kit.line, kStdio));
-  ASSERT_NO_FATAL_FAILURE(applyAndLogIn(lee));
-  ASSERT_NO_FATAL_FAILURE(openChain(*lee.line, kSocket));
+  ASSERT_NO_FATAL_FAILURE(callIntoChain(kit, kStdio));
+  ASSERT_NO_FATAL_FAILURE(callIntoChain(lee, kSocket));
   EXPECT_EQ(runningDoors(), 2);
   EXPECT_EQ(listedNodes(), (std::set<int>{1, 2}));
   EXPECT_EQ(readFile(doorDirectory() / "tavrel.err").find("already running"), std::string::npos)
       << readFile(doorDirectory() / "tavrel.err");
 }
 
-// WWIV's DOOR32.SYS says comm type 0 (local) and passes the caller's
-// socket, with the caller on the door's pseudo-terminal: a remote caller.
-// The sysop's keys typed by the caller do nothing, and nothing of the
-// sysop's screen reaches them.
+// WWIV's DOOR32.SYS says comm type 0 (local) and names the caller's socket:
+// a remote caller, in either mode (in STDIO on the door's pseudo-terminal,
+// in SOCK_PORT on the connection back). The sysop's keys typed by the
+// caller (Alt-J, Alt-H, Alt-=, Alt-X as a terminal sends them, and F10) act
+// on nothing, and no row of the sysop's status area reaches them.
 TEST_F(WwivBoard, ADoor32CallerReachesNoSysopFunction) {
-  Person ivy{"IVY PLAYER", "Ivy Player", nullptr};
-  ASSERT_NO_FATAL_FAILURE(applyAndLogIn(ivy));
-  TelnetCaller& caller = *ivy.line;
-  ASSERT_NO_FATAL_FAILURE(openChain(caller, kDoor32));
-  for (const char* key : {"\x1bj", "\x1bh", "\x1b=", "\x1b[21~", "\x1bx"}) {
-    caller.type(key);
-    caller.settle(500ms);
+  const char* const names[][2] = {{"IVY PLAYER", "Ivy Player"}, {"IDA PLAYER", "Ida Player"}};
+  for (std::size_t m = 0; m < std::size(kModes); ++m) {
+    SCOPED_TRACE(kModes[m].name);
+    Person person{names[m][0], names[m][1], nullptr};
+    ASSERT_NO_FATAL_FAILURE(callIntoChain(person, kModes[m].door32));
+    TelnetCaller& caller = *person.line;
+    for (const char* key : {"\x1bj", "\x1bh", "\x1b=", "\x1b[21~", "\x1bx"}) {
+      caller.type(key);
+      caller.settle(500ms);
+      ASSERT_EQ(runningDoors(), 1) << "the door has ended at " << key + 1 << screenOf(caller);
+    }
+    ASSERT_NO_FATAL_FAILURE(startAGame(caller)) << "the door plays on";
+    caller.settle();
+    const std::string seen = withoutControls(caller.received());
+    for (const std::string& text :
+         {std::string("Sysop DOS Shell"), std::string("shelled to DOS"), std::string("Chat Mode"),
+          std::string("[F1]=Exit"), std::string(" min. "), person.realName + " of "})
+      EXPECT_EQ(seen.find(text), std::string::npos) << text << screenOf(caller);
+    EXPECT_EQ(caller.received().find("\x1b[?1049h"), std::string::npos)
+        << "the sysop's screen reached the caller";
+    for (const int row : {24, 25})
+      EXPECT_EQ(caller.terminal().row(row), "") << "row " << row << screenOf(caller);
+    caller.hangUp();
   }
-  ASSERT_NO_FATAL_FAILURE(startAGame(caller)) << "the door plays on";
-  const std::string& seen = caller.received();
-  for (const char* text : {"Sysop DOS Shell", "shelled to DOS", "Chat Mode", "[F1]=Exit", "min. "})
-    EXPECT_EQ(seen.find(text), std::string::npos) << text << screenOf(caller);
-  EXPECT_EQ(seen.find("\x1b[?1049h"), std::string::npos) << "the sysop's screen reached the caller";
-  EXPECT_EQ(runningDoors(), 1);
 }
 
 }  // namespace

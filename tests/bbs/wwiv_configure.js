@@ -1,11 +1,13 @@
 // Configures a freshly initialized WWIV for the board test: wwivd's telnet
 // on the given port (in the test's own network namespace, so nothing else
 // can reach it), its blocking of repeated calls from one address off (every
-// caller of the test comes from 127.0.0.1), and the game as three chains,
-// as the README shows them:
-//   1 stdio, CHAIN.TXT           start.sh --node=%N %C
-//   2 the door connects back     start.sh --node=%N --connect=127.0.0.1:%Z %C
-//   3 stdio, WWIV's DOOR32.SYS   start.sh %E
+// caller of the test comes from 127.0.0.1), and the game as four chains,
+// the first two as the README shows them:
+//   1 stdio, CHAIN.TXT                        start.sh --node=%N %C
+//   2 the door connects back, CHAIN.TXT       start.sh --node=%N --connect=127.0.0.1:%Z %C
+//   3 stdio, WWIV's DOOR32.SYS                start.sh %E
+//   4 the door connects back, DOOR32.SYS      start.sh --connect=127.0.0.1:%Z %E
+// (DOOR32.SYS carries the node itself.)
 //
 //   node wwiv_configure.js BOARD_DIR PORT DOOR_DIR
 'use strict';
@@ -46,6 +48,7 @@ const chains = {
         chain('Tavrel', `${start} --node=%N %C`, 'STDIO'),
         chain('Tavrel (socket)', `${start} --node=%N --connect=127.0.0.1:%Z %C`, 'SOCK_PORT'),
         chain('Tavrel (DOOR32.SYS)', `${start} %E`, 'STDIO'),
+        chain('Tavrel (socket, DOOR32.SYS)', `${start} --connect=127.0.0.1:%Z %E`, 'SOCK_PORT'),
     ],
 };
 fs.writeFileSync(path.join(data, 'chains.json'), JSON.stringify(chains, null, 2));
