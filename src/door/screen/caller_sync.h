@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "door/screen/caller_codes.h"
 #include "door/screen/emulator.h"
 #include "door/screen/screen.h"
 
 namespace tav {
-
-/// The codes the caller's terminal understands.
-enum class CallerCodes : std::uint8_t { ansi, avatar };
 
 /// True when a caller cannot tell the two cells apart: equal, or both blank
 /// on the same background (a blank's foreground colour is never seen).
@@ -59,6 +57,15 @@ class CallerScreenSync {
 
  private:
   void send(std::string_view bytes, std::string& out);
+  // Where the caller's cursor is and the colour it draws in. After a
+  // character in the last column a terminal may hold the cursor there
+  // (xterm) or wrap (ANSI.SYS): the cursor is uncertain, and the next move
+  // is absolute.
+  struct Cursor {
+    int row = 1, column = 1;
+    std::uint8_t attribute = 7;
+    bool uncertain = true;
+  };
   struct Place {
     int row, column;
   };
@@ -68,27 +75,50 @@ class CallerScreenSync {
   };
   /// Updates of more runs than this are drawn in reading order.
   static constexpr std::size_t kLongestSearch = 200;
+  /// Updates of more runs than this keep the nearest-first order.
+  static constexpr std::size_t kLongestImprovement = 64;
+  static constexpr int kImprovementPasses = 8;
+  /// The most consecutive runs the improvement moves at once.
+  static constexpr std::size_t kLongestMove = 6;
   /// Unchanged cells between two changed ones that keep them in one run.
   static constexpr int kLongestGapInRun = 3;
 
-  std::string moveBytes(int row, int column, const Screen& want) const;
-  std::string attributeBytes(std::uint8_t attribute) const;
-  std::size_t entryCost(const Run& run, const Screen& want) const;
-  void draw(int row, int column, const Screen& want, std::string& out);
-  bool resendable(int row, int from, int to, const Screen& want) const;
-  std::string alongRow(int row, int from, int to, const Screen& want) const;
-  std::string upOrDown(int from, int to) const;
-  std::string absoluteMove(int row, int column) const;
+  // Each of these counts the bytes of what it would send from `at` and
+  // appends them to `out` when given one; none changes the model, so the
+  // planning of an update weighs them freely.
+  Cursor modelCursor() const;
+  std::size_t move(const Cursor& at, Place to, bool drawsThere, const Screen& want,
+                   std::string* out) const;
+  std::size_t alongRow(const Cursor& at, int row, int to, bool drawsThere, const Screen& want,
+                       std::string* out) const;
+  std::size_t upOrDown(int from, int to, std::string* out) const;
+  std::size_t resent(const Cursor& at, int row, int to, std::size_t limit, const Screen& want,
+                     std::string* out) const;
+  bool backspacesKeep(const Cursor& at, int row, int to, bool drawsThere) const;
+  std::size_t drawCells(Cursor& at, std::size_t first, std::size_t end, const Screen& want,
+                        std::string* out, std::size_t& drawn) const;
+  std::size_t runCost(Cursor& at, const Run& run, const Screen& want) const;
+  void planOrder(const Screen& want, bool paced, int cursorRow);
+  void measureOrder(const Screen& want, Place cursor);
+  std::size_t finalMove(const Cursor& at, Place cursor, const Screen& want) const;
+  void drawRange(Cursor& at, std::size_t& cost, std::size_t from, std::size_t to,
+                 const Screen& want) const;
+  std::uint8_t ownAttribute(const Run& run, const Screen& want) const;
+  void tabulateCosts(const Screen& want, Place cursor);
+  void improveOrder(const Screen& want, Place cursor, std::size_t fixed);
 
   Emulator model_;
   int rows_ = 23;
   CallerCodes codes_ = CallerCodes::ansi;
   bool known_ = false;
-  // After a character in the last column a terminal may hold the cursor
-  // there (xterm) or wrap (ANSI.SYS): the next move is absolute.
   bool cursorUncertain_ = true;
   std::vector<Place> pending_;  // the cells an update draws, in reading order
   std::vector<Run> runs_;
+  std::vector<std::size_t> order_;  // the runs in the order they are drawn
+  std::vector<Cursor> before_;      // measureOrder's figures of order_
+  std::vector<std::size_t> spent_;
+  std::size_t total_ = 0;
+  std::vector<std::size_t> costs_;  // tabulateCosts' table
   int rate_ = 0;
   // What the line still had to send at lastSentAt_, in microseconds.
   Micros backlog_ = 0, lastSentAt_ = kNoTime;
