@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "game/player_records.h"
 #include "gamedata/game_config.h"
 #include "support/league_board.h"
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
+  // The top ten page is dated by the door's clock: a door without a
+  // platform reads the wall clock.
+  tav::Door door;
+  const tav::DoorInUse inUse(door);
   topTen(out);
 
   const std::string hostileHall =
