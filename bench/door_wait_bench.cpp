@@ -6,8 +6,10 @@
 // headless, once with the sysop's terminal open on a pseudo-terminal, where
 // every wait also presents the local screen. Then the same door at the
 // level preview and in a level-4 game at the fastest speed (a tick every
-// 2 s): wake-ups a second (the door's voluntary context switches, read from
-// /proc) and, where strace is installed, system calls a second.
+// 2 s), with and without the node monitor's endpoint listening, and in the
+// game once more with the sysop's terminal open beside it: wake-ups a second
+// (the door's voluntary context switches, read from /proc) and, where strace
+// is installed, system calls a second.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -170,9 +172,10 @@ long systemCallsOf(pid_t pid, std::chrono::seconds window) {
 void BM_DoorWaitsInAGame(benchmark::State& state) {
   const bool running = state.range(0) != 0;
   const bool monitored = state.range(1) != 0;
+  const bool sysop = state.range(2) != 0;
   double wakeUps = 0, calls = -1;
   for (auto _ : state) {
-    DoorProcess door({.monitored = monitored}, playLongGame);
+    DoorProcess door({.sysopTerminal = sysop, .monitored = monitored}, playLongGame);
     if (!door.waitReady()) {
       state.SkipWithError("the door process did not start");
       return;
@@ -200,7 +203,8 @@ void BM_DoorWaitsInAGame(benchmark::State& state) {
   }
   const std::string where =
       std::string(running ? "in a level-4 game (a tick every 2 s)" : "at the level preview") +
-      (monitored ? ", node monitor listening" : ", no node monitor");
+      (monitored ? ", node monitor listening" : ", no node monitor") +
+      (sysop ? ", sysop terminal open" : "");
   state.counters["wake_ups_per_s"] = wakeUps;
   state.counters["system_calls_per_s"] = calls;
   const double allowed = running ? 0.5 : 1.0 / 60;  // a tick every 2 s; the status clock
@@ -208,15 +212,18 @@ void BM_DoorWaitsInAGame(benchmark::State& state) {
   if (calls >= 0)
     std::snprintf(callText, sizeof callText, "%.1f system calls a second (%.1f a wake-up)", calls,
                   wakeUps > 0 ? calls / wakeUps : 0);
-  tav::bench::summaryLine(
-      std::string(running ? "game" : "preview") + (monitored ? " monitored" : ""),
-      "door %s: %.2f wake-ups a second (target at most %.2f: %s), %s", where.c_str(), wakeUps,
-      allowed, wakeUps <= allowed + 0.05 ? "met" : "MISSED", callText);
+  tav::bench::summaryLine(std::string(running ? "game" : "preview") +
+                              (monitored ? " monitored" : "") + (sysop ? " sysop" : ""),
+                          "door %s: %.2f wake-ups a second (target at most %.2f: %s), %s",
+                          where.c_str(), wakeUps, allowed,
+                          wakeUps <= allowed + 0.05 ? "met" : "MISSED", callText);
 }
 
 BENCHMARK(BM_DoorWaitsInAGame)
-    ->ArgNames({"running", "monitored"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"running", "monitored", "sysop"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
