@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -99,10 +100,17 @@ class WwivBoard : public ::testing::Test {
     ASSERT_NE(boardPort(), 0) << "run by make test-bbs, which starts the board";
   }
 
+  // Connects, waiting for a board that is still starting, and calls again,
+  // as a person would, when the board takes the call and then says nothing:
+  // wwivd drops a call that comes the moment a node has ended ("Unable to
+  // put socket into nonblocking mode" in its log).
   static std::unique_ptr<TelnetCaller> dial() {
     for (const auto end = SteadyClock::now() + kBoardWait; SteadyClock::now() < end;) {
       auto caller = std::make_unique<TelnetCaller>(boardPort());
-      if (caller->connected()) return caller;
+      if (caller->connected()) {
+        if (caller->pumpUntil([&] { return !caller->received().empty(); }, 10s)) return caller;
+        std::fprintf(stderr, "the board took the call and said nothing: calling again\n");
+      }
       std::this_thread::sleep_for(250ms);
     }
     return nullptr;
