@@ -47,6 +47,7 @@ class CallersTerminal : public SysopTerminal {
   void runShell() override {}
   void restore() override { terminal_->restore(); }
   int pollFd() const override { return terminal_->pollFd(); }
+  void notePolled(bool readable) override { terminal_->notePolled(readable); }
 
  private:
   static bool isSysopsKey(const LocalKey& key) {

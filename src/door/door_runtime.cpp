@@ -99,6 +99,9 @@ void pauseTicks(Door& door, int n) {
     flushOutput(door, true);
   }
   if (left.count() > 0) clock(door).sleep(left);
+  // A pause polls nothing: the sysop's side looks for what came meanwhile
+  // at the next look for keys.
+  if (door.state().platform.sysop) door.state().platform.sysop->notePolled(true);
 }
 
 // A wait is where a slow line is kept from falling behind: the caller's
@@ -106,8 +109,11 @@ void pauseTicks(Door& door, int n) {
 // can take what is left.
 void waitSlice(Door& door, std::chrono::microseconds slice) {
   flushOutput(door, true);
-  // The line's descriptor does not show bytes already read from it.
-  if (!door.state().callerKey.empty() || !door.state().callerBytes.empty()) return;
+  // Neither descriptor shows what the door has already read from it: the
+  // caller's bytes, and the sysop's keys that a look for Alt keys took in
+  // together with an ordinary one.
+  const DoorState& s = door.state();
+  if (!s.callerKey.empty() || !s.callerBytes.empty() || !s.localKeys.empty()) return;
   if (door.state().compact) {
     const CallerScreenSync::Micros due = door.state().callerSync.untilDue(microsOfDay(door));
     if (due >= 0) slice = std::min(slice, std::chrono::microseconds(due));

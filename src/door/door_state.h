@@ -119,7 +119,8 @@ void flushOutput(Door& door, bool paced = false);
 /// Flushes, then sleeps n ticks on the clock.
 void pauseTicks(Door& door, int n);
 /// Flushes, then blocks until input may have arrived or the slice passed;
-/// returns at once while caller bytes the door has read wait to be used.
+/// returns at once while caller bytes or sysop's keys the door has read wait
+/// to be used.
 void waitSlice(Door& door, std::chrono::microseconds slice = kWaitSlice);
 /// Blocks until input may have arrived or the slice passed (no flush).
 void blockForInput(Door& door, std::chrono::microseconds slice);

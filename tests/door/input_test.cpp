@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "support/door_harness.h"
 #include "support/door_peek.h"
+#include "support/script_time.h"
+#include "support/scripted_sysop.h"
 
 namespace tav {
 namespace {
@@ -145,6 +150,69 @@ TEST(DoorInputLine, APlainTerminalGetsBackspacesInsteadOfACursorCode) {
   doorInputLine(">", result, 7, 0, length);
   testing::flushDoor();
   EXPECT_EQ(door.line().sent(), ">   \b\b\b\r\n");
+}
+
+// The sysop's keys come whenever they come: here an Alt key and an ordinary
+// one together, found at the n-th look the door takes at the keyboard.
+class KeysAtTheNthLook : public SysopTerminal {
+ public:
+  KeysAtTheNthLook(int n, int& looks) : n_(n), looks_(looks) {}
+  bool keyWaiting() override {
+    if (++looks_ == n_) keys_ = {testing::altKey(131), testing::localKey("x")};
+    return !keys_.empty();
+  }
+  LocalKey readKey() override {
+    if (keys_.empty()) return {};
+    LocalKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void present(const Screen&) override {}
+  void runShell() override {}
+  void restore() override {}
+  int pollFd() const override { return -1; }
+
+ private:
+  int n_;
+  int& looks_;
+  std::deque<LocalKey> keys_;
+};
+
+// Keys found by any look before the door's wait for a key sleeps (the look
+// for a key, or the one for the sysop's Alt keys, which takes both into the
+// door's queue) end the wait at once: the door never sleeps on keys it
+// holds.
+TEST(DoorWaitKey, NeverSleepsOnKeysTheDoorAlreadyHolds) {
+  // n = 0: no keys; how many looks come before the first sleep.
+  int looksBeforeSleeping = -1;
+  for (int n = 0; n == 0 || n <= looksBeforeSleeping; ++n) {
+    SCOPED_TRACE(n);
+    HarnessOptions o;
+    o.local = true;
+    o.withSysop = false;
+    o.init = false;
+    o.adjustTables = [](DoorContext&, DoorTexts&, DoorSettings& s) { s.inactivitySeconds = 40; };
+    DoorHarness h(o);
+    int looks = 0;
+    DoorPlatform platform;
+    platform.clock = &h.clock;
+    platform.sysop = std::make_unique<KeysAtTheNthLook>(n, looks);
+    platform.waitForInput = [&](std::chrono::microseconds slice) {
+      if (looksBeforeSleeping < 0) looksBeforeSleeping = looks;
+      h.clock.advance(slice);
+    };
+    doorUsePlatform(h.door, std::move(platform));
+    h.init();
+    const LocalTime start = h.clock.now();
+    if (n == 0) {
+      EXPECT_TRUE(h.runUntilReturn([&] { doorWaitKey(h.door); })) << "nobody typed";
+      ASSERT_GT(looksBeforeSleeping, 2);
+      continue;
+    }
+    doorWaitKey(h.door);
+    EXPECT_LT(testing::secondsBetween(start, h.clock.now()), 0.5);
+    EXPECT_EQ(doorPollKey(h.door), "x");
+  }
 }
 
 }  // namespace

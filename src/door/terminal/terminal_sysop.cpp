@@ -259,9 +259,16 @@ void TerminalSysop::decodePending() {
 
 bool TerminalSysop::keyWaiting() {
   if (!active_) return false;
-  fill();
+  if (keys_.empty() && polled_ != Polled::kQuiet) {
+    if (polled_ == Polled::kReadable) polled_ = Polled::kQuiet;
+    fill();
+  }
   decodePending();
   return !keys_.empty();
+}
+
+void TerminalSysop::notePolled(bool readable) {
+  polled_ = readable ? Polled::kReadable : Polled::kQuiet;
 }
 
 LocalKey TerminalSysop::readKey() {

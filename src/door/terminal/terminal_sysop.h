@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -79,6 +80,11 @@ class TerminalSysop : public SysopTerminal {
   void runShell() override;
   void restore() override;
   int pollFd() const override;
+  /// After a wait's poll: the keyboard is read at the first look for keys
+  /// after a wait that found it readable, and left alone by the looks in
+  /// between (a game looks at every print). Before any wait has said
+  /// anything, every look reads.
+  void notePolled(bool readable) override;
 
   /// A line of the presenter's own below the local screen (row 26), drawn
   /// with the next frame; on a terminal of fewer rows it goes to the
@@ -97,6 +103,8 @@ class TerminalSysop : public SysopTerminal {
   void stall();
   std::string footerBytes(const Screen& screen) const;
 
+  enum class Polled : std::uint8_t { kUnknown, kReadable, kQuiet };
+  Polled polled_ = Polled::kUnknown;
   int in_;
   int out_;       // our own non-blocking way to the screen, where there is one
   int shellOut_;  // the descriptor as the door got it, for the shell

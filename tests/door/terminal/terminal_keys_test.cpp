@@ -198,6 +198,30 @@ TEST_F(TerminalSysopTest, KeysComeOutInOrderAsPcKeys) {
   EXPECT_FALSE(terminal_->keyWaiting());
 }
 
+// A game looks for keys at every print: those looks leave the keyboard
+// alone once a wait has said it was quiet, and the first look after a wait
+// that found it readable reads it. A key typed meanwhile stays on the
+// descriptor, where the next wait sees it at once.
+TEST_F(TerminalSysopTest, TheKeyboardIsReadOnceForEachWaitThatFoundKeys) {
+  const auto waitAsTheDoorDoes = [this](int ms) {
+    pollfd p{terminal_->pollFd(), POLLIN, 0};
+    terminal_->notePolled(::poll(&p, 1, ms) != 0);
+  };
+  waitAsTheDoorDoes(0);
+  EXPECT_FALSE(terminal_->keyWaiting());
+  for (const char* key : {"a", "b"}) {
+    SCOPED_TRACE(key);
+    writeBytes(keyboard_, key);
+    pollfd p{keyboard_, POLLOUT, 0};
+    ::poll(&p, 1, 100);
+    EXPECT_FALSE(terminal_->keyWaiting()) << "a look between waits read the keyboard";
+    waitAsTheDoorDoes(2000);
+    ASSERT_TRUE(terminal_->keyWaiting());
+    EXPECT_EQ(terminal_->readKey().key, key);
+    EXPECT_FALSE(terminal_->keyWaiting());
+  }
+}
+
 TEST_F(TerminalSysopTest, EscapeAloneIsTheEscapeKey) {
   const auto keys = keysFrom(ESC, 1);
   ASSERT_EQ(keys.size(), 1u);
