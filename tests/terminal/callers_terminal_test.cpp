@@ -4,7 +4,9 @@
 // which hands tavrel a DOOR32.SYS socket and relays the connection. At each
 // step of a scripted session the pane, captured with `tmux capture-pane -e`,
 // must show cell for cell (character, colours, cursor) what a terminal of
-// the caller's size (libvterm) makes of the very bytes the door sent.
+// the caller's size (libvterm) makes of the very bytes the door sent; where
+// the door redraws compactly, also what the door's own model of the
+// caller's terminal makes of them, the screen it meant.
 //
 // Run by `make test-terminal` (scripts/test-terminal.sh), which builds
 // SyncTERM and names it in TAVREL_SYNCTERM; never by ctest.
@@ -13,6 +15,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,12 +29,14 @@ using namespace std::chrono_literals;
 using tav::e2e::appendUtf8;
 using tav::e2e::BbsTerminalFeed;
 using tav::e2e::DoorDirectory;
+using tav::e2e::kCp437;
 using tav::e2e::SteadyClock;
 using tav::e2e::TelnetReader;
 
 constexpr int kSocketHandle = 7;  // as a board passes it on
 constexpr auto kScreenWait = 30s;
 const char* const kPressAnyKey = "Press any key to continue";
+constexpr std::size_t kPiecesShown = 12;  // of the bytes relayed, when a step fails
 
 std::string quoted(const std::string& word) {
   std::string out = "'";
@@ -206,6 +211,29 @@ class SmallBoard {
   int port() const { return port_; }
   const std::string& sent() const { return sent_; }
 
+  /// The last `count` pieces relayed, oldest first, one a line: when (ms
+  /// since the door started), which way, and the bytes with controls escaped.
+  std::string lastRelayed(std::size_t count) const {
+    std::string out;
+    for (std::size_t i = relayed_.size() > count ? relayed_.size() - count : 0; i < relayed_.size();
+         ++i) {
+      const Piece& piece = relayed_[i];
+      out += std::to_string(piece.at.count()) + (piece.fromCaller ? " caller> " : " door> ");
+      for (const char c : piece.bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+          out += c;
+        } else {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+          out += escaped;
+        }
+      }
+      out += "\n";
+    }
+    return out;
+  }
+
   /// Waits for the caller and starts the door for them.
   bool answer(const DoorDirectory& dir, const std::vector<std::string>& options) {
     pollfd p{listener_, POLLIN, 0};
@@ -216,6 +244,7 @@ class SmallBoard {
       return false;
     const std::string dropFile =
         dir.writeDropFile("DOOR32.SYS", tav::testing::sampleDoor32(kSocketHandle));
+    started_ = SteadyClock::now();
     door_ = ::fork();
     if (door_ == 0) {
       ::setsid();
@@ -253,6 +282,7 @@ class SmallBoard {
       const ssize_t n = ::read(doorLine_, chunk, sizeof chunk);
       if (n > 0) {
         sent_.append(chunk, static_cast<std::size_t>(n));
+        note(false, std::string_view(chunk, static_cast<std::size_t>(n)));
         writeAll(caller_, std::string_view(chunk, static_cast<std::size_t>(n)));
         any = true;
       } else {
@@ -264,6 +294,7 @@ class SmallBoard {
     if (p[0].revents && doorLine_ >= 0) {
       const ssize_t n = ::read(caller_, chunk, sizeof chunk);
       if (n > 0) {
+        note(true, std::string_view(chunk, static_cast<std::size_t>(n)));
         writeAll(doorLine_, std::string_view(chunk, static_cast<std::size_t>(n)));
         any = true;
       } else {
@@ -290,10 +321,23 @@ class SmallBoard {
     }
   }
 
+  void note(bool fromCaller, std::string_view bytes) {
+    relayed_.push_back(
+        {std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started_),
+         fromCaller, std::string(bytes)});
+  }
+
+  struct Piece {
+    std::chrono::milliseconds at;
+    bool fromCaller;
+    std::string bytes;
+  };
   int listener_ = -1, caller_ = -1, doorLine_ = -1;
   int port_ = 0;
   pid_t door_ = -1;
   std::string sent_;
+  SteadyClock::time_point started_ = SteadyClock::now();
+  std::vector<Piece> relayed_;
 };
 
 // ---------------------------------------------------------------------------
@@ -435,7 +479,15 @@ struct Route {
 class CallerSession {
  public:
   CallerSession(const Route& route, SmallBoard& board, TmuxPane& pane)
-      : route_(route), board_(board), pane_(pane), reference_(route.callerRows) {}
+      : route_(route),
+        board_(board),
+        pane_(pane),
+        reference_(route.callerRows),
+        modelled_(!route.utf8Door && std::find(route.doorOptions.begin(), route.doorOptions.end(),
+                                               "--redraw=compact") != route.doorOptions.end()) {
+    meant_.reset(route.callerRows, false);
+    meant_.setFormFeedKeepsColour(true);  // as ANSI-BBS terminals clear
+  }
 
   /// The reference screen after every byte relayed so far.
   ShownScreen want() {
@@ -443,7 +495,25 @@ class CallerSession {
     fed_ = board_.sent().size();
     const std::string data = telnet_.data(fresh);
     reference_.feed(route_.utf8Door ? data : bbsFeed_(data));
+    if (modelled_) meant_.feed(data);
     return reference_.screen();
+  }
+
+  /// What a door that redraws compactly meant the caller to see: the
+  /// screen of its own model of the caller's terminal, fed the same bytes
+  /// (it plans every update by that model, and never lets the caller
+  /// scroll).
+  ShownScreen meant() const {
+    ShownScreen out;
+    out.rows = route_.callerRows;
+    for (int r = 1; r <= out.rows; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        const tav::Cell& cell = meant_.screen().at(r, c);
+        out.at(r, c) = {kCp437[cell.character], cell.attribute & 0x0F, (cell.attribute >> 4) & 7};
+      }
+    out.cursorRow = meant_.row();
+    out.cursorColumn = meant_.column();
+    return out;
   }
 
   /// Relays until the reference shows `text` (or, with `shown` false, no
@@ -470,6 +540,12 @@ class CallerSession {
       const ShownScreen wanted = want();
       const ShownScreen shown = pane_.capture(route_.callerRows);
       last = differences(shown, wanted);
+      if (last.empty() && modelled_) {
+        const ShownScreen door = meant();
+        last = differences(shown, door);
+        if (!last.empty())
+          last = "against what the door meant:\n" + last + "meant:\n" + door.dump();
+      }
       if (last.empty()) return {};
       last += "shown:\n" + shown.dump() + "want:\n" + wanted.dump();
     }
@@ -500,6 +576,8 @@ class CallerSession {
   Reference reference_;
   TelnetReader telnet_;
   BbsTerminalFeed bbsFeed_;
+  bool modelled_;  // a CP437 caller redrawn compactly: the door's model is checked too
+  tav::Emulator meant_;
   std::size_t fed_ = 0;
 };
 
@@ -521,8 +599,10 @@ void playTheSession(const Route& route) {
   const auto step = [&](const std::string& where, const std::string& keys,
                         const std::string& wait) {
     if (!keys.empty()) s.type(keys);
-    ASSERT_TRUE(s.waitFor(wait)) << where << ": no \"" << wait << "\"\n" << s.want().dump();
-    EXPECT_EQ(s.compare(where), "");
+    ASSERT_TRUE(s.waitFor(wait)) << where << ": no \"" << wait << "\"\n"
+                                 << s.want().dump() << "relayed last:\n"
+                                 << board.lastRelayed(kPiecesShown);
+    EXPECT_EQ(s.compare(where), "") << "relayed last:\n" << board.lastRelayed(kPiecesShown);
   };
 
   step("the title and the Control Room", "", "uit to");
@@ -543,7 +623,11 @@ void playTheSession(const Route& route) {
   };
   startTheClock();
   step("level 1: the speed asked", "S", "Enter new speed setting.");
+  // Each pass of the command loop first drops the keys typed ahead: H goes
+  // in once the speed prompt has gone, as a caller would type it.
   s.type("2");
+  ASSERT_TRUE(s.waitFor("Enter new speed setting.", false)) << s.want().dump();
+  EXPECT_EQ(s.compare("level 1: the speed taken"), "");
   step("level 1: quick help", "H", "QUICK HELP");
   s.type(" ");
   ASSERT_TRUE(s.waitFor("QUICK HELP", false)) << s.want().dump();
@@ -619,6 +703,19 @@ const Route kRoutes[] = {
      25,
      25,
      {"--charset=auto"},
+     false},
+    // Only the cells that changed, at the drop file's 38400 bit/s, paced.
+    {"SyncTERM25Compact",
+     [](int port) { return synctermCommand(port, false); },
+     25,
+     25,
+     {"--redraw=compact"},
+     false},
+    {"SyncTERM24StatusLineCompact",
+     [](int port) { return synctermCommand(port, true); },
+     25,
+     24,
+     {"--redraw=compact"},
      false},
     {"TelnetAuto25", telnetCommand, 25, 25, {"--charset=auto"}, true},
     {"TelnetAuto24", telnetCommand, 24, 24, {"--charset=auto"}, true},
