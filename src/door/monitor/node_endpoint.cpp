@@ -439,16 +439,11 @@ void NodeEndpoint::chooseSteering() {
 // (a print's ask just before a wait) would move keys into the runtime's
 // queue where that wait does not see them, and it would sleep on them.
 bool NodeEndpoint::keyWaiting() {
-  if (keys_.empty() && polled_ != Polled::kQuiet) {
-    if (polled_ == Polled::kReadable) polled_ = Polled::kQuiet;
-    service();
-  }
+  if (keys_.empty() && waitNotice_.lookNow()) service();
   return !keys_.empty();
 }
 
-void NodeEndpoint::notePolled(bool readable) {
-  polled_ = readable ? Polled::kReadable : Polled::kQuiet;
-}
+void NodeEndpoint::notePolled(bool readable) { waitNotice_.note(readable); }
 
 LocalKey NodeEndpoint::readKey() {
   if (!keyWaiting()) return {};

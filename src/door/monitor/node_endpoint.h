@@ -119,10 +119,7 @@ class NodeEndpoint : public SysopTerminal {
   int epoll_;
   int timer_;  // wakes the node when a client's deadline passes
   std::optional<std::chrono::steady_clock::time_point> armedFor_;  // the timer's deadline now
-  // What the door's wait last said of the descriptor. Quiet holds until the
-  // next wait, whose poll shows whatever came meanwhile (level-triggered).
-  enum class Polled { kUntold, kReadable, kQuiet };
-  Polled polled_ = Polled::kUntold;
+  WaitNotice waitNotice_;
   Places places_;
   FactsSource facts_;
   std::chrono::milliseconds helloWait_;

@@ -48,4 +48,24 @@ class SysopTerminal {
   virtual void notePolled(bool readable) { (void)readable; }
 };
 
+/// What the door's last wait said of a terminal's descriptor, for a terminal
+/// that reads it only when there may be something there. A readable wait
+/// allows one look; quiet holds until the next wait, whose poll shows
+/// whatever came meanwhile (level-triggered). Before any wait has said
+/// anything, every look reads.
+class WaitNotice {
+ public:
+  void note(bool readable) { said_ = readable ? Said::kReadable : Said::kQuiet; }
+  /// True when a look for keys should read the descriptor now.
+  bool lookNow() {
+    if (said_ == Said::kQuiet) return false;
+    if (said_ == Said::kReadable) said_ = Said::kQuiet;
+    return true;
+  }
+
+ private:
+  enum class Said : unsigned char { kNothing, kReadable, kQuiet };
+  Said said_ = Said::kNothing;
+};
+
 }  // namespace tav

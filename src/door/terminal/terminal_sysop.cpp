@@ -259,17 +259,12 @@ void TerminalSysop::decodePending() {
 
 bool TerminalSysop::keyWaiting() {
   if (!active_) return false;
-  if (keys_.empty() && polled_ != Polled::kQuiet) {
-    if (polled_ == Polled::kReadable) polled_ = Polled::kQuiet;
-    fill();
-  }
+  if (keys_.empty() && waitNotice_.lookNow()) fill();
   decodePending();
   return !keys_.empty();
 }
 
-void TerminalSysop::notePolled(bool readable) {
-  polled_ = readable ? Polled::kReadable : Polled::kQuiet;
-}
+void TerminalSysop::notePolled(bool readable) { waitNotice_.note(readable); }
 
 LocalKey TerminalSysop::readKey() {
   if (!keyWaiting()) return {};

@@ -7,7 +7,6 @@
 #include <termios.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -103,8 +102,7 @@ class TerminalSysop : public SysopTerminal {
   void stall();
   std::string footerBytes(const Screen& screen) const;
 
-  enum class Polled : std::uint8_t { kUnknown, kReadable, kQuiet };
-  Polled polled_ = Polled::kUnknown;
+  WaitNotice waitNotice_;
   int in_;
   int out_;       // our own non-blocking way to the screen, where there is one
   int shellOut_;  // the descriptor as the door got it, for the shell
