@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game_call.h"
+#include "support/listed_nodes.h"
 
 namespace tav::e2e {
 namespace {
@@ -45,28 +46,7 @@ void reachMenu(Call& call) {
 
 // The node numbers `tavrel --nodes --json` lists.
 std::set<int> listedNodes(const DoorDirectory& dir) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execl(TAV_BINARY_DIR "/tavrel", "tavrel", "--nodes", "--json", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string json;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
-    json.append(chunk, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
-  std::set<int> nodes;
-  const std::regex number("\"node\":([0-9]+)");
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), number);
-       it != std::sregex_iterator(); ++it)
-    nodes.insert(std::stoi((*it)[1]));
-  return nodes;
+  return tav::testing::listedNodes(TAV_BINARY_DIR "/tavrel", dir.path().string());
 }
 
 // A drop file in a folder of its own, as a board keeps one a node.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -31,6 +33,14 @@ class ShellTempDir : public ::testing::Test {
     return out.str();
   }
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+  // The names in a directory, sorted.
+  static std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   const testing::TempDir temp_{"tavrel-shell-"};
   const std::filesystem::path& dir_ = temp_.path();

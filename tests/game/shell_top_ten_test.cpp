@@ -189,12 +189,9 @@ TEST_F(ShellBulletinFiles, AKilledWriterLeavesNoWorkFileInTheBoardsDirectory) {
       [&](int n, bool) {
         SCOPED_TRACE(n);
         writeTopTenBulletins(config, "12");
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator("bulls"))
-          names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{std::filesystem::path(othersFile).filename(),
-                                                   "tavrel.ans", "tavrel.asc"}));
+        EXPECT_EQ(namesIn("bulls"),
+                  (std::vector<std::string>{std::filesystem::path(othersFile).filename(),
+                                            "tavrel.ans", "tavrel.asc"}));
       });
   EXPECT_GT(points, 5);
 }

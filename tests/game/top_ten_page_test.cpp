@@ -124,11 +124,8 @@ TEST_F(TopTenPageFiles, AKilledWriterLeavesNoWorkFileBesideThePage) {
       [&](int n, bool) {
         SCOPED_TRACE(n);
         writeTopTenBulletins(config, "12");
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator("bulls"))
-          names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"tavrel.ans", "tavrel.asc", "tavrel.htm"}));
+        EXPECT_EQ(namesIn("bulls"),
+                  (std::vector<std::string>{"tavrel.ans", "tavrel.asc", "tavrel.htm"}));
       });
   EXPECT_GT(points, 5);
 }
