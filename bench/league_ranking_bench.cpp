@@ -35,7 +35,7 @@ constexpr int kDownlinks = 500;
 constexpr int kRecordsEach = 2000;
 
 std::string downlinkCode(int i) {
-  char code[8];
+  char code[12];  // room for any int, so no truncation to warn of
   std::snprintf(code, sizeof code, "%03d", i + 2);
   return code;
 }
