@@ -46,15 +46,7 @@ class EnigmaBoard : public ::testing::Test {
     ASSERT_NE(boardPort(), 0) << "run by make test-bbs, which starts the board";
   }
 
-  // Connects, waiting for a board that is still starting.
-  static std::unique_ptr<TelnetCaller> dial() {
-    for (const auto end = SteadyClock::now() + kBoardWait; SteadyClock::now() < end;) {
-      auto caller = std::make_unique<TelnetCaller>(boardPort());
-      if (caller->connected()) return caller;
-      std::this_thread::sleep_for(250ms);
-    }
-    return nullptr;
-  }
+  static std::unique_ptr<TelnetCaller> dial() { return bbs::dialBoard(boardPort()); }
 
   // Presses Enter until `text` shows and stays, at the board's "smash your keyboard"
   // pauses and at its offer to add a one-liner (Enter: "nah"), which come

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "bbs/telnet_caller.h"
 
@@ -22,6 +25,28 @@ inline constexpr auto kScreenWait = 30s;
 // A game of level 1 with the fixed seed takes about twenty seconds at the
 // fastest speed, about a minute flown to a landing at the usual one.
 inline constexpr auto kGameWait = 120s;
+
+/// What a board does with a call it has taken.
+enum class SilentBoard { kWait, kCallAgain };
+
+/// Calls the board at `port`, waiting up to kBoardWait for one that is still
+/// starting. kCallAgain: a board that takes the call and says nothing for
+/// 10 s is hung up on and called again, as a person would (wwivd drops a
+/// call that comes the moment a node has ended, "Unable to put socket into
+/// nonblocking mode" in its log). Null when no call got through.
+inline std::unique_ptr<TelnetCaller> dialBoard(int port, SilentBoard silent = SilentBoard::kWait) {
+  for (const auto end = SteadyClock::now() + kBoardWait; SteadyClock::now() < end;) {
+    auto caller = std::make_unique<TelnetCaller>(port);
+    if (caller->connected()) {
+      if (silent == SilentBoard::kWait ||
+          caller->pumpUntil([&] { return !caller->received().empty(); }, 10s))
+        return caller;
+      std::fprintf(stderr, "the board took the call and said nothing: calling again\n");
+    }
+    std::this_thread::sleep_for(250ms);
+  }
+  return nullptr;
+}
 
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);

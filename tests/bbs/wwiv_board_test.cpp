@@ -29,6 +29,7 @@
 
 #include "bbs/game_moves.h"
 #include "bbs/telnet_caller.h"
+#include "support/listed_nodes.h"
 
 namespace tav::bbs {
 namespace {
@@ -55,30 +56,7 @@ fs::path doorDirectory() { return environment("TAV_WWIV_DOOR"); }
 int runningDoors() { return bbs::runningDoors(doorDirectory()); }
 
 // The node numbers `tavrel --nodes --json` lists in the door directory.
-std::set<int> listedNodes() {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    if (::chdir(doorDirectory().c_str()) != 0) ::_exit(126);
-    ::execl("./tavrel", "tavrel", "--nodes", "--json", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string json;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
-    json.append(chunk, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  ::waitpid(pid, nullptr, 0);
-  std::set<int> nodes;
-  const std::regex number("\"node\":([0-9]+)");
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), number);
-       it != std::sregex_iterator(); ++it)
-    nodes.insert(std::stoi((*it)[1]));
-  return nodes;
-}
+std::set<int> listedNodes() { return tav::testing::listedNodes("./tavrel", doorDirectory()); }
 
 // What the board sent as text: its colour and cursor sequences taken out, so
 // that a prompt is found whatever colours it is drawn in.
@@ -100,20 +78,9 @@ class WwivBoard : public ::testing::Test {
     ASSERT_NE(boardPort(), 0) << "run by make test-bbs, which starts the board";
   }
 
-  // Connects, waiting for a board that is still starting, and calls again,
-  // as a person would, when the board takes the call and then says nothing:
-  // wwivd drops a call that comes the moment a node has ended ("Unable to
-  // put socket into nonblocking mode" in its log).
+  // wwivd may drop a call it has taken: a silent one is made again.
   static std::unique_ptr<TelnetCaller> dial() {
-    for (const auto end = SteadyClock::now() + kBoardWait; SteadyClock::now() < end;) {
-      auto caller = std::make_unique<TelnetCaller>(boardPort());
-      if (caller->connected()) {
-        if (caller->pumpUntil([&] { return !caller->received().empty(); }, 10s)) return caller;
-        std::fprintf(stderr, "the board took the call and said nothing: calling again\n");
-      }
-      std::this_thread::sleep_for(250ms);
-    }
-    return nullptr;
+    return bbs::dialBoard(boardPort(), bbs::SilentBoard::kCallAgain);
   }
 
   // The new user's way in, prompt by prompt as WWIV asks: the answer to
