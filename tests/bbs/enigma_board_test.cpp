@@ -193,12 +193,7 @@ TEST_F(EnigmaBoard, AHangUpMidGameFreesTheNode) {
     ASSERT_NO_FATAL_FAILURE(startAGame(*jade.line));
     jade.line->settle(std::chrono::milliseconds(300));
     ASSERT_EQ(runningDoors(), 1);
-    const auto hungUp = SteadyClock::now();
-    jade.line->hangUp();
-    while (runningDoors() > 0 && SteadyClock::now() < hungUp + 10s)
-      std::this_thread::sleep_for(20ms);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - hungUp);
+    const auto took = hangUpUntilTheDoorEnds(*jade.line, doorDirectory());
     EXPECT_EQ(runningDoors(), 0);
     EXPECT_LE(took, 2s) << took.count() << " ms";
     RecordProperty(std::string("free_after_hang_up_ms_") + door, std::to_string(took.count()));

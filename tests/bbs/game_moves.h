@@ -67,6 +67,17 @@ inline int runningDoors(const std::filesystem::path& door) {
   return count;
 }
 
+/// Hangs the caller up and waits, up to 10 s, until no door of `door` runs;
+/// how long that took.
+inline std::chrono::milliseconds hangUpUntilTheDoorEnds(TelnetCaller& caller,
+                                                        const std::filesystem::path& door) {
+  const auto hungUp = SteadyClock::now();
+  caller.hangUp();
+  while (runningDoors(door) > 0 && SteadyClock::now() < hungUp + 10s)
+    std::this_thread::sleep_for(20ms);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - hungUp);
+}
+
 /// A caller's screen as text, for failure messages.
 inline std::string screenOf(const TelnetCaller& caller) { return "\n" + caller.terminal().dump(); }
 
